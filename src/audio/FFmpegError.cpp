@@ -1,0 +1,24 @@
+#include "FFmpegError.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace {
+
+QString describe(const char* action, int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(action) + QStringLiteral(": ") + QString::fromUtf8(text);
+}
+
+} // namespace
+
+FFmpegError::FFmpegError(const char* action, int code)
+    : PlatformError(describe(action, code)), m_code(code) {}
+
+int checkFFmpeg(int result, const char* action) {
+    if (result < 0)
+        throw FFmpegError(action, result);
+    return result;
+}

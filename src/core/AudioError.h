@@ -1,0 +1,43 @@
+#pragma once
+
+#include "EnumNames.h"
+
+#include <exception>
+
+// The error all work throws for its own checks; its message is the localised "error.<code>".
+class AudioError : public std::exception {
+public:
+    enum class Code {
+        noAudio,
+        protectedMedia,
+        unsupported,
+        corrupt,
+        invalidRange,
+        invalidSettings,
+        diskFull,
+        encode,
+        validation,
+        impossibleSize,
+        cancelled,
+        missingSource,
+        metadata,
+        tooManyOutputs,
+    };
+
+    explicit AudioError(Code code) : m_code(code) {}
+
+    Code code() const { return m_code; }
+    QString rawValue() const;
+    QString errorDescription() const;
+    const char* what() const noexcept override;
+
+private:
+    Code m_code;
+};
+
+template <> struct EnumNames<AudioError::Code> {
+    static constexpr std::array<std::string_view, 14> names{
+        "noAudio",        "protectedMedia", "unsupported", "corrupt",   "invalidRange",
+        "invalidSettings", "diskFull",      "encode",      "validation", "impossibleSize",
+        "cancelled",      "missingSource",  "metadata",    "tooManyOutputs"};
+};

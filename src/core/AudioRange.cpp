@@ -1,0 +1,38 @@
+#include "AudioRange.h"
+
+#include "AudioError.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double longestSeconds = 604800; // one week
+
+const auto fields = std::tuple{Field{"start", &AudioRange::start}, Field{"end", &AudioRange::end}};
+
+qint64 microseconds(double seconds) {
+    if (!(seconds >= 0) || seconds > longestSeconds)
+        return -1;
+    return qint64(std::round(seconds * 1e6)); // std::round takes halves away from zero
+}
+
+} // namespace
+
+AudioRange AudioRange::fromSeconds(double start, double end) {
+    return AudioRange{microseconds(start), microseconds(end)};
+}
+
+double AudioRange::duration() const {
+    // Computed in long double: the integer difference of extreme stored values would overflow.
+    return double((static_cast<long double>(end) - static_cast<long double>(start)) / 1e6L);
+}
+
+void AudioRange::validate(double trackDuration) const {
+    if (!(start >= 0 && start < end && endSeconds() <= trackDuration + 0.00001))
+        throw AudioError(AudioError::Code::invalidRange);
+}
+
+bool AudioRange::operator==(const AudioRange& other) const { return fieldsEqual(*this, other, fields); }
+
+Json toJson(const AudioRange& value) { return encodeFields(value, fields); }
+void fromJson(const Json& json, AudioRange& value) { decodeFields(json, value, fields); }

@@ -1,0 +1,101 @@
+#include "ConversionRecipe.h"
+
+#include "AudioError.h"
+#include "MediaSource.h"
+
+#include <cmath>
+
+namespace {
+
+using R = ConversionRecipe;
+
+const auto fields = std::tuple{Field{"version", &R::version},
+                               Field{"format", &R::format},
+                               Field{"bitrate", &R::bitrate},
+                               Field{"vbr", &R::vbr},
+                               Field{"sampleRate", &R::sampleRate},
+                               Field{"channels", &R::channels},
+                               Field{"bitDepth", &R::bitDepth},
+                               Field{"range", &R::range},
+                               Field{"removeSelection", &R::removeSelection},
+                               Field{"gainDB", &R::gainDB},
+                               Field{"fadeIn", &R::fadeIn},
+                               Field{"fadeOut", &R::fadeOut},
+                               Field{"peakNormalize", &R::peakNormalize},
+                               Field{"targetLUFS", &R::targetLUFS},
+                               Field{"maxBytes", &R::maxBytes},
+                               Field{"preserveTags", &R::preserveTags},
+                               Field{"tags", &R::tags},
+                               Field{"name", &R::name},
+                               Field{"fastExtract", &R::fastExtract},
+                               Field{"trackIndex", &R::trackIndex},
+                               Field{"gapSeconds", &R::gapSeconds},
+                               Field{"crossfadeSeconds", &R::crossfadeSeconds},
+                               Field{"splitSeconds", &R::splitSeconds},
+                               Field{"extraRanges", &R::extraRanges},
+                               Field{"extraFormats", &R::extraFormats},
+                               Field{"extraTracks", &R::extraTracks},
+                               Field{"sourceAdjustments", &R::sourceAdjustments},
+                               Field{"tagEdits", &R::tagEdits},
+                               Field{"coverFile", &R::coverFile},
+                               Field{"removeCover", &R::removeCover},
+                               Field{"nameTemplate", &R::nameTemplate}};
+
+// NaN fails every bound, so each test is written as the condition that must hold.
+bool within(double value, double low, double high) { return value >= low && value <= high; }
+
+void require(bool condition) {
+    if (!condition)
+        throw AudioError(AudioError::Code::invalidSettings);
+}
+
+} // namespace
+
+ConversionRecipe ConversionRecipe::resolved(const MediaSource& source) const {
+    if (!sourceAdjustments)
+        return *this;
+    const auto found = sourceAdjustments->constFind(json_detail::uuidText(source.id));
+    if (found == sourceAdjustments->cend())
+        return *this;
+    const SourceAdjustment& adjustment = found.value();
+    ConversionRecipe result = *this;
+    result.format = adjustment.format;
+    result.bitrate = adjustment.bitrate;
+    result.sampleRate = adjustment.sampleRate;
+    result.channels = adjustment.channels;
+    result.range = adjustment.range;
+    result.removeSelection = adjustment.removeSelection;
+    result.trackIndex = adjustment.trackIndex;
+    result.gainDB = adjustment.gainDB;
+    result.fadeIn = adjustment.fadeIn;
+    result.fadeOut = adjustment.fadeOut;
+    result.sourceAdjustments.reset();
+    return result;
+}
+
+void ConversionRecipe::validated(double duration) const {
+    if (range)
+        range->validate(duration);
+    require(sampleRate == 0 || sampleRate == 44100 || sampleRate == 48000);
+    require(channels >= 0 && channels <= 2);
+    require(bitDepth == 16 || bitDepth == 24);
+    require(bitrate == 64 || bitrate == 96 || bitrate == 128 || bitrate == 192 || bitrate == 256 ||
+            bitrate == 320);
+    require(within(gainDB, -24, 12));
+    require(std::isfinite(fadeIn) && fadeIn >= 0 && std::isfinite(fadeOut) && fadeOut >= 0);
+    require(within(gapSeconds, 0, 60));
+    require(within(crossfadeSeconds, 0, 2));
+    if (targetLUFS)
+        require(within(*targetLUFS, -30, -10) && gainDB == 0 && !peakNormalize);
+    if (maxBytes)
+        require(*maxBytes >= 1 && isLossy(format));
+    if (splitSeconds)
+        require(std::isfinite(*splitSeconds) && *splitSeconds >= 0.1);
+}
+
+bool ConversionRecipe::operator==(const ConversionRecipe& other) const {
+    return fieldsEqual(*this, other, fields);
+}
+
+Json toJson(const ConversionRecipe& value) { return encodeFields(value, fields); }
+void fromJson(const Json& json, ConversionRecipe& value) { decodeFields(json, value, fields); }

@@ -1,0 +1,32 @@
+#include "JsonCodec.h"
+
+#include <QRegularExpression>
+
+namespace json_detail {
+
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+std::optional<QUuid> parseUuid(const std::string& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    const QString candidate = QString::fromStdString(text);
+    if (!pattern.match(candidate).hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(candidate);
+}
+
+void fail(const char* what, const char* member) {
+    throw JsonError(std::string(what) + (*member ? std::string(" at \"") + member + "\"" : std::string()));
+}
+
+} // namespace json_detail
+
+Json parseJson(QByteArrayView bytes) {
+    try {
+        return Json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::exception& error) {
+        throw JsonError(error.what());
+    }
+}
+
+bool isJsonText(QByteArrayView bytes) { return Json::accept(bytes.begin(), bytes.end()); }

@@ -1,0 +1,3 @@
+#include "Localization.h"
+
+QString L(const QString& key) { return key; }

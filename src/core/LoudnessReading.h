@@ -1,0 +1,13 @@
+#pragma once
+
+#include "JsonCodec.h"
+
+#include <optional>
+
+struct LoudnessReading {
+    std::optional<double> integratedLUFS;
+    std::optional<double> truePeakDB;
+};
+
+Json toJson(const LoudnessReading& value);
+void fromJson(const Json& json, LoudnessReading& value);

@@ -1,0 +1,3 @@
+#include "OutputFormat.h"
+
+QString formatTitle(OutputFormat format) { return rawValue(format).toUpper(); }
