@@ -37,7 +37,7 @@ private:
 
 template <> struct EnumNames<AudioError::Code> {
     static constexpr std::array<std::string_view, 14> names{
-        "noAudio",        "protectedMedia", "unsupported", "corrupt",   "invalidRange",
-        "invalidSettings", "diskFull",      "encode",      "validation", "impossibleSize",
-        "cancelled",      "missingSource",  "metadata",    "tooManyOutputs"};
+        "noAudio",         "protectedMedia", "unsupported", "corrupt",       "invalidRange",
+        "invalidSettings", "diskFull",       "encode",      "validation",    "impossibleSize",
+        "cancelled",       "missingSource",  "metadata",    "tooManyOutputs"};
 };

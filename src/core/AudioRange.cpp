@@ -32,7 +32,13 @@ void AudioRange::validate(double trackDuration) const {
         throw AudioError(AudioError::Code::invalidRange);
 }
 
-bool AudioRange::operator==(const AudioRange& other) const { return fieldsEqual(*this, other, fields); }
+bool AudioRange::operator==(const AudioRange& other) const {
+    return fieldsEqual(*this, other, fields);
+}
 
-Json toJson(const AudioRange& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, AudioRange& value) { decodeFields(json, value, fields); }
+Json toJson(const AudioRange& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, AudioRange& value) {
+    decodeFields(json, value, fields);
+}

@@ -15,5 +15,9 @@ bool AudioTrackInfo::operator==(const AudioTrackInfo& other) const {
     return fieldsEqual(*this, other, fields);
 }
 
-Json toJson(const AudioTrackInfo& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, AudioTrackInfo& value) { decodeFields(json, value, fields); }
+Json toJson(const AudioTrackInfo& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, AudioTrackInfo& value) {
+    decodeFields(json, value, fields);
+}

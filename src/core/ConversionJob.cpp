@@ -12,5 +12,9 @@ const auto fields = std::tuple{Field{"id", &ConversionJob::id},
 
 } // namespace
 
-Json toJson(const ConversionJob& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, ConversionJob& value) { decodeFields(json, value, fields); }
+Json toJson(const ConversionJob& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, ConversionJob& value) {
+    decodeFields(json, value, fields);
+}

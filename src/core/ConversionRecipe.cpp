@@ -42,7 +42,9 @@ const auto fields = std::tuple{Field{"version", &R::version},
                                Field{"nameTemplate", &R::nameTemplate}};
 
 // NaN fails every bound, so each test is written as the condition that must hold.
-bool within(double value, double low, double high) { return value >= low && value <= high; }
+bool within(double value, double low, double high) {
+    return value >= low && value <= high;
+}
 
 void require(bool condition) {
     if (!condition)
@@ -97,5 +99,9 @@ bool ConversionRecipe::operator==(const ConversionRecipe& other) const {
     return fieldsEqual(*this, other, fields);
 }
 
-Json toJson(const ConversionRecipe& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, ConversionRecipe& value) { decodeFields(json, value, fields); }
+Json toJson(const ConversionRecipe& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, ConversionRecipe& value) {
+    decodeFields(json, value, fields);
+}

@@ -39,8 +39,9 @@ struct ConversionRecipe {
     QList<AudioRange> extraRanges;
     QList<OutputFormat> extraFormats;
     std::optional<QList<qint64>> extraTracks;
-    std::optional<QMap<QString, SourceAdjustment>> sourceAdjustments; // keyed by upper-case source id
-    std::optional<QMap<QString, TagEdit>> tagEdits;                   // keyed by MusicTags field name
+    std::optional<QMap<QString, SourceAdjustment>>
+        sourceAdjustments;                          // keyed by upper-case source id
+    std::optional<QMap<QString, TagEdit>> tagEdits; // keyed by MusicTags field name
     std::optional<QString> coverFile;
     std::optional<bool> removeCover;
     std::optional<QString> nameTemplate;

@@ -2,12 +2,15 @@
 
 namespace {
 
-const auto fields = std::tuple{Field{"sources", &EditorDraft::sources},
-                               Field{"selectedIDs", &EditorDraft::selectedIDs},
-                               Field{"recipe", &EditorDraft::recipe},
-                               Field{"merge", &EditorDraft::merge}};
+const auto fields = std::tuple{
+    Field{"sources", &EditorDraft::sources}, Field{"selectedIDs", &EditorDraft::selectedIDs},
+    Field{"recipe", &EditorDraft::recipe}, Field{"merge", &EditorDraft::merge}};
 
 } // namespace
 
-Json toJson(const EditorDraft& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, EditorDraft& value) { decodeFields(json, value, fields); }
+Json toJson(const EditorDraft& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, EditorDraft& value) {
+    decodeFields(json, value, fields);
+}

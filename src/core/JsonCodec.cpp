@@ -4,11 +4,13 @@
 
 namespace json_detail {
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::optional<QUuid> parseUuid(const std::string& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     const QString candidate = QString::fromStdString(text);
     if (!pattern.match(candidate).hasMatch())
         return std::nullopt;
@@ -16,7 +18,8 @@ std::optional<QUuid> parseUuid(const std::string& text) {
 }
 
 void fail(const char* what, const char* member) {
-    throw JsonError(std::string(what) + (*member ? std::string(" at \"") + member + "\"" : std::string()));
+    throw JsonError(std::string(what) +
+                    (*member ? std::string(" at \"") + member + "\"" : std::string()));
 }
 
 } // namespace json_detail
@@ -29,4 +32,6 @@ Json parseJson(QByteArrayView bytes) {
     }
 }
 
-bool isJsonText(QByteArrayView bytes) { return Json::accept(bytes.begin(), bytes.end()); }
+bool isJsonText(QByteArrayView bytes) {
+    return Json::accept(bytes.begin(), bytes.end());
+}

@@ -108,14 +108,16 @@ template <typename T> void decodeValue(const Json& json, T& out, const char* mem
             fail("expected a text", member);
         out = QString::fromStdString(json.get_ref<const std::string&>());
     } else if constexpr (std::is_same_v<T, QUuid>) {
-        const auto id = json.is_string() ? parseUuid(json.get_ref<const std::string&>()) : std::nullopt;
+        const auto id =
+            json.is_string() ? parseUuid(json.get_ref<const std::string&>()) : std::nullopt;
         if (!id)
             fail("expected a UUID", member);
         out = *id;
     } else if constexpr (std::is_enum_v<T>) {
-        const auto value = json.is_string()
-                               ? fromRawValue<T>(QString::fromStdString(json.get_ref<const std::string&>()))
-                               : std::nullopt;
+        const auto value =
+            json.is_string()
+                ? fromRawValue<T>(QString::fromStdString(json.get_ref<const std::string&>()))
+                : std::nullopt;
         if (!value)
             fail("unknown case", member);
         out = *value;

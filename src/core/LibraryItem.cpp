@@ -16,5 +16,9 @@ const auto fields = std::tuple{Field{"id", &LibraryItem::id},
 
 } // namespace
 
-Json toJson(const LibraryItem& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, LibraryItem& value) { decodeFields(json, value, fields); }
+Json toJson(const LibraryItem& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, LibraryItem& value) {
+    decodeFields(json, value, fields);
+}

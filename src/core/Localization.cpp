@@ -1,3 +1,5 @@
 #include "Localization.h"
 
-QString L(const QString& key) { return key; }
+QString L(const QString& key) {
+    return key;
+}

@@ -7,5 +7,9 @@ const auto fields = std::tuple{Field{"integratedLUFS", &LoudnessReading::integra
 
 } // namespace
 
-Json toJson(const LoudnessReading& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, LoudnessReading& value) { decodeFields(json, value, fields); }
+Json toJson(const LoudnessReading& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, LoudnessReading& value) {
+    decodeFields(json, value, fields);
+}

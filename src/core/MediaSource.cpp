@@ -14,7 +14,13 @@ const auto fields = std::tuple{Field{"id", &MediaSource::id},
 
 } // namespace
 
-bool MediaSource::operator==(const MediaSource& other) const { return fieldsEqual(*this, other, fields); }
+bool MediaSource::operator==(const MediaSource& other) const {
+    return fieldsEqual(*this, other, fields);
+}
 
-Json toJson(const MediaSource& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, MediaSource& value) { decodeFields(json, value, fields); }
+Json toJson(const MediaSource& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, MediaSource& value) {
+    decodeFields(json, value, fields);
+}

@@ -1,3 +1,5 @@
 #include "OutputFormat.h"
 
-QString formatTitle(OutputFormat format) { return rawValue(format).toUpper(); }
+QString formatTitle(OutputFormat format) {
+    return rawValue(format).toUpper();
+}

@@ -7,5 +7,9 @@ const auto fields =
 
 } // namespace
 
-Json toJson(const QueueSnapshot& value) { return encodeFields(value, fields); }
-void fromJson(const Json& json, QueueSnapshot& value) { decodeFields(json, value, fields); }
+Json toJson(const QueueSnapshot& value) {
+    return encodeFields(value, fields);
+}
+void fromJson(const Json& json, QueueSnapshot& value) {
+    decodeFields(json, value, fields);
+}

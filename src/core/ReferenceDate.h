@@ -11,6 +11,8 @@ inline double fromDateTime(const QDateTime& time) {
     return double(time.toMSecsSinceEpoch()) / 1000.0 - double(unixOffsetSeconds);
 }
 
-inline double now() { return fromDateTime(QDateTime::currentDateTimeUtc()); }
+inline double now() {
+    return fromDateTime(QDateTime::currentDateTimeUtc());
+}
 
 } // namespace ReferenceDate
