@@ -1,5 +1,7 @@
 #include "Localization.h"
 
+#include "TextCatalog.h"
+
 QString L(const QString& key) {
-    return key;
+    return TextCatalog::shipped().lookup(key);
 }
