@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Makes any text usable as one file name: "/", "\", ":" and every control or format character
+// become "_", white space is trimmed from both ends, and the result is cut at a character boundary
+// to at most 180 bytes of UTF-8. It is never empty, "." or "..": those become "Audio".
+QString safeName(const QString& text);
+
+// The last path component of a file name without its final extension: "Interview.final.wav" gives
+// "Interview.final". A name without a dot, or whose only dot leads it (".hidden"), stays whole.
+QString nameWithoutExtension(const QString& fileName);
