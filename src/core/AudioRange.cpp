@@ -23,8 +23,11 @@ AudioRange AudioRange::fromSeconds(double start, double end) {
 }
 
 double AudioRange::duration() const {
-    // Computed in long double: the integer difference of extreme stored values would overflow.
-    return double((static_cast<long double>(end) - static_cast<long double>(start)) / 1e6L);
+    qint64 difference = 0;
+    if (!__builtin_sub_overflow(end, start, &difference))
+        return double(difference) / 1e6;
+    // Only extreme stored bounds get here: their difference leaves int64 but not a double's range.
+    return (double(end) - double(start)) / 1e6;
 }
 
 void AudioRange::validate(double trackDuration) const {

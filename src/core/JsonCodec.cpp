@@ -9,8 +9,10 @@ QString uuidText(const QUuid& id) {
 }
 
 std::optional<QUuid> parseUuid(const std::string& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    // Anchored to the whole text: "$" alone lets a trailing newline through, and QUuid::fromString
+    // ignores whatever follows the 36 characters.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
     const QString candidate = QString::fromStdString(text);
     if (!pattern.match(candidate).hasMatch())
         return std::nullopt;
