@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class FileDescriptor;
+
+// Every change the app makes to the disk passes through here, one step at a time, so that a test
+// can make any single step fail the way the OS would and look at what is left. Failures are thrown
+// as PlatformError carrying the OS's own message.
+class FileSystem {
+public:
+    enum class Operation { makeFolder, create, write, sync, rename, link, remove };
+
+    virtual ~FileSystem() = default;
+
+    // The shared instance that works on the real disk.
+    static std::shared_ptr<const FileSystem> standard();
+
+    // Replaces the file so that any reader, even after a crash or a power cut, finds either the
+    // old content or the new, never a mix.
+    void writeAtomically(const QString& path, QByteArrayView bytes) const;
+
+    // Creates the folder and any missing parents, owner-only; an existing folder is no error.
+    void makeFolders(const QString& path) const;
+    // Moves a file, refusing to replace one already at the destination, and makes the move durable.
+    void moveWithoutReplacing(const QString& from, const QString& to) const;
+    // Flushes a file's content to the disk.
+    void syncFile(const QString& path) const;
+    // Removes one file or symbolic link.
+    void remove(const QString& path) const;
+    // Removes a file, link or folder with all it holds, never following a symbolic link.
+    void removeTree(const QString& path) const;
+
+    QByteArray readAll(const QString& path) const;
+    // The names in a folder, hidden ones included, in the order the OS lists them.
+    QStringList list(const QString& folder) const;
+
+    // The free-space figures of the volume holding the path; empty when the volume gives none.
+    virtual QList<qint64> capacityFigures(const QString& path) const;
+
+protected:
+    // Asked before every step that changes the disk; a non-zero errno makes that step fail.
+    virtual int injectedError(Operation operation, const QString& path) const;
+
+private:
+    template <typename Call> int attempt(Operation operation, const QString& path, Call call) const;
+    FileDescriptor createExclusive(const QString& path) const;
+    void writeAll(const FileDescriptor& file, QByteArrayView bytes, const QString& path) const;
+    void sync(const FileDescriptor& file, const QString& path) const;
+    void syncFolder(const QString& folder) const;
+    void removeEntryAt(int folderFd, const QByteArray& name, const QString& path) const;
+};

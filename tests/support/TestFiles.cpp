@@ -1,0 +1,49 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace TestFiles {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QVERIFY2(QDir().mkpath(QFileInfo(path).absolutePath()), qPrintable(path));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTest::qFail(qPrintable(path + QStringLiteral(": ") + file.errorString()), __FILE__,
+                     __LINE__);
+        return {};
+    }
+    return file.readAll();
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void setModified(const QString& path, qint64 unixSeconds) {
+    const timespec times[2] = {{time_t(unixSeconds), 0}, {time_t(unixSeconds), 0}};
+    QVERIFY2(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0,
+        qPrintable(path));
+}
+
+unsigned mode(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        QTest::qFail(qPrintable(path), __FILE__, __LINE__);
+    return status.st_mode & 07777;
+}
+
+} // namespace TestFiles

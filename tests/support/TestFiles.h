@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Small file helpers for tests; each fails the running test on an I/O error.
+namespace TestFiles {
+
+// Writes the bytes, creating missing folders.
+void write(const QString& path, const QByteArray& bytes);
+QByteArray read(const QString& path);
+// The names in a folder, hidden ones included, sorted.
+QStringList entries(const QString& folder);
+// Sets the modification time of the file, or of the link itself, to whole seconds since 1970.
+void setModified(const QString& path, qint64 unixSeconds);
+// Permission bits of the file or folder.
+unsigned mode(const QString& path);
+
+} // namespace TestFiles
