@@ -270,4 +270,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_CrashSafety.moc"
+#include "tst_crashsafety.moc"

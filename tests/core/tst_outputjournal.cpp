@@ -444,4 +444,4 @@ void TestOutputJournal::sweepNeedsSources() {
 }
 
 QTEST_GUILESS_MAIN(TestOutputJournal)
-#include "tst_OutputJournal.moc"
+#include "tst_outputjournal.moc"

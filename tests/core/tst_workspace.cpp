@@ -291,4 +291,4 @@ void TestWorkspace::clearCacheNeverFollowsLinks() {
 }
 
 QTEST_GUILESS_MAIN(TestWorkspace)
-#include "tst_Workspace.moc"
+#include "tst_workspace.moc"

@@ -286,4 +286,4 @@ void TestWorkspaceDocuments::saveAfterFallbackRead() {
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceDocuments)
-#include "tst_WorkspaceDocuments.moc"
+#include "tst_workspacedocuments.moc"
