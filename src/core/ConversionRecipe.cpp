@@ -56,7 +56,7 @@ void require(bool condition) {
 ConversionRecipe ConversionRecipe::resolved(const MediaSource& source) const {
     if (!sourceAdjustments)
         return *this;
-    const auto found = sourceAdjustments->constFind(json_detail::uuidText(source.id));
+    const auto found = sourceAdjustments->constFind(uuidText(source.id));
     if (found == sourceAdjustments->cend())
         return *this;
     const SourceAdjustment& adjustment = found.value();

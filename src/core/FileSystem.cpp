@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "UuidText.h"
+
 #include "FileDescriptor.h"
 #include "PlatformError.h"
 
@@ -86,8 +88,7 @@ void FileSystem::writeAtomically(const QString& path, QByteArrayView bytes) cons
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
     const QString temporary = folder + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                              QStringLiteral(".tmp");
+                              uuidText(QUuid::createUuid()) + QStringLiteral(".tmp");
     RemoveUnlessKept cleanup(QFile::encodeName(temporary));
     {
         const FileDescriptor file = createExclusive(temporary);

@@ -4,10 +4,6 @@
 
 namespace json_detail {
 
-QString uuidText(const QUuid& id) {
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
 std::optional<QUuid> parseUuid(const std::string& text) {
     // Anchored to the whole text: "$" alone lets a trailing newline through, and QUuid::fromString
     // ignores whatever follows the 36 characters.

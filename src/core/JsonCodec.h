@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnumNames.h"
+#include "UuidText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,7 +47,6 @@ template <typename T> struct IsSet<QSet<T>> : std::true_type {};
 template <typename T> struct IsMap : std::false_type {};
 template <typename T> struct IsMap<QMap<QString, T>> : std::true_type {};
 
-QString uuidText(const QUuid& id);
 std::optional<QUuid> parseUuid(const std::string& text);
 [[noreturn]] void fail(const char* what, const char* member);
 

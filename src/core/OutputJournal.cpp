@@ -1,5 +1,7 @@
 #include "OutputJournal.h"
 
+#include "UuidText.h"
+
 #include "AudioError.h"
 #include "OutputPromotion.h"
 #include "Workspace.h"
@@ -17,10 +19,6 @@ namespace {
 
 constexpr qint64 largestRecord = 65'535;
 constexpr qint64 digestChunk = 65'536;
-
-QString uuidText(const QUuid& id) {
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 qint64 fileSize(const QString& path) {
     struct stat status {};

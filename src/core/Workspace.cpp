@@ -1,5 +1,7 @@
 #include "Workspace.h"
 
+#include "UuidText.h"
+
 #include "AudioError.h"
 #include "OutputJournal.h"
 
@@ -26,10 +28,6 @@ const QByteArray cacheTagSignature = "Signature: 8a477f597d28d172789f06886806bc5
 
 QString absoluteFolder(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-QString uuidText() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace
@@ -143,7 +141,8 @@ void Workspace::readDocument(const QString& name, const std::function<void(QByte
 }
 
 void Workspace::copyAside(const QString& path) const {
-    m_fileSystem->writeAtomically(path + QStringLiteral(".damaged-") + uuidText(),
+    m_fileSystem->writeAtomically(path + QStringLiteral(".damaged-") +
+                                      uuidText(QUuid::createUuid()),
                                   m_fileSystem->readAll(path));
 }
 
