@@ -1,0 +1,171 @@
+#include "LameEncoder.h"
+
+#include "AudioError.h"
+#include "ConversionRecipe.h"
+#include "MusicTags.h"
+#include "PlatformError.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype maxCoverBytes = 131072;
+constexpr int maxTagCharacters = 4096;
+constexpr std::size_t flushBufferBytes = 16384;
+
+PlatformError fileError(const char* action, const QFile& file) {
+    return PlatformError(QString::fromLatin1(action) + QStringLiteral(": ") + file.errorString());
+}
+
+// The first `limit` user-perceived characters, so that a cut never splits one.
+QString firstCharacters(const QString& text, int limit) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (int i = 0; i < limit; ++i) {
+        if (finder.toNextBoundary() == -1)
+            return text;
+    }
+    return text.left(finder.position());
+}
+
+void setTextFrame(lame_global_flags* lame, const char* frameID, const QString& value) {
+    if (value.isEmpty())
+        return;
+    const QString text = firstCharacters(value, maxTagCharacters);
+    std::vector<unsigned short> framed;
+    framed.reserve(std::size_t(text.size()) + 2);
+    framed.push_back(0xFEFF);
+    for (const QChar unit : text)
+        framed.push_back(unit.unicode());
+    framed.push_back(0);
+    id3tag_set_textinfo_utf16(lame, frameID, framed.data());
+}
+
+void setCover(lame_global_flags* lame, const QByteArray& cover) {
+    if (cover.size() > maxCoverBytes)
+        throw AudioError(AudioError::Code::metadata);
+    // LAME takes a null image as "no picture"; any other pointer must lead to image bytes.
+    const char* image = cover.isEmpty() ? nullptr : cover.constData();
+    if (id3tag_set_albumart(lame, image, std::size_t(cover.size())) != 0)
+        throw AudioError(AudioError::Code::metadata);
+}
+
+} // namespace
+
+LameEncoder::LameEncoder(const QString& url, double rate, int channels,
+                         const ConversionRecipe& recipe, const MusicTags& tags,
+                         const std::optional<QByteArray>& cover)
+    : m_lame(lame_init()), m_file(url), m_channels(channels) {
+    if (!m_lame)
+        throw AudioError(AudioError::Code::encode);
+    if (QFile created(url); !created.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AudioError(AudioError::Code::diskFull);
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw fileError("Opening the MP3 file", m_file);
+
+    lame_global_flags* lame = m_lame.get();
+    lame_set_in_samplerate(lame, int(rate));
+    lame_set_out_samplerate(lame, int(rate));
+    lame_set_num_channels(lame, channels);
+    lame_set_brate(lame, int(recipe.bitrate));
+    lame_set_quality(lame, 2);
+    lame_set_VBR(lame, recipe.vbr ? vbr_mtrh : vbr_off);
+    if (recipe.vbr)
+        lame_set_VBR_quality(lame, 2.0f);
+    lame_set_bWriteVbrTag(lame, 1);
+    // A full-size cover with long texts makes a tag of about 180 KB, more than the 147,456-byte
+    // bitstream buffer into which LAME copies the tag when it writes the tag itself.
+    lame_set_write_id3tag_automatic(lame, 0);
+
+    id3tag_init(lame);
+    if (cover)
+        setCover(lame, *cover);
+    setTextFrame(lame, "TIT2", tags.title);
+    setTextFrame(lame, "TPE1", tags.artist);
+    setTextFrame(lame, "TALB", tags.album);
+    setTextFrame(lame, "TYER", tags.year);
+    setTextFrame(lame, "TCON", tags.genre);
+    setTextFrame(lame, "TRCK", tags.track);
+
+    if (lame_init_params(lame) != 0)
+        throw AudioError(AudioError::Code::invalidSettings);
+
+    // The tag goes first, where LAME would have put it: the information frame follows it.
+    const std::size_t tagSize = lame_get_id3v2_tag(lame, nullptr, 0);
+    if (tagSize > 0) {
+        std::vector<unsigned char> tag(tagSize);
+        if (lame_get_id3v2_tag(lame, tag.data(), tag.size()) != tagSize)
+            throw AudioError(AudioError::Code::metadata);
+        writeBytes(tag.data(), qint64(tag.size()));
+    }
+}
+
+void LameEncoder::write(std::span<const float> samples) {
+    if (m_finished)
+        throw AudioError(AudioError::Code::encode);
+    const std::size_t frames = samples.size() / std::size_t(m_channels);
+    if (frames > std::size_t(std::numeric_limits<int>::max() / 2))
+        throw AudioError(AudioError::Code::encode);
+    std::vector<unsigned char> buffer(std::size_t(double(frames) * 1.25) + 7200 + 163840);
+    const int result =
+        m_channels == 2
+            ? lame_encode_buffer_interleaved_ieee_float(m_lame.get(), samples.data(), int(frames),
+                                                        buffer.data(), int(buffer.size()))
+            : lame_encode_buffer_ieee_float(m_lame.get(), samples.data(), samples.data(),
+                                            int(frames), buffer.data(), int(buffer.size()));
+    if (result < 0)
+        throw AudioError(AudioError::Code::encode);
+    writeBytes(buffer.data(), result);
+}
+
+void LameEncoder::finish() {
+    if (m_finished)
+        return;
+    lame_global_flags* lame = m_lame.get();
+    std::vector<unsigned char> buffer(flushBufferBytes);
+    const int flushed = lame_encode_flush(lame, buffer.data(), int(buffer.size()));
+    if (flushed < 0)
+        throw AudioError(AudioError::Code::encode);
+    // Without automatic tags LAME also leaves out its ID3v1 tag; it goes after the last frames,
+    // where LAME would have put it.
+    const std::size_t room = buffer.size() - std::size_t(flushed);
+    const std::size_t trailer = lame_get_id3v1_tag(lame, buffer.data() + flushed, room);
+    if (trailer > room)
+        throw AudioError(AudioError::Code::encode);
+    writeBytes(buffer.data(), qint64(flushed) + qint64(trailer));
+
+    const std::size_t frameSize = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
+    if (frameSize >= 1 && frameSize <= buffer.size()) {
+        if (!m_file.seek(0))
+            throw fileError("Seeking in the MP3 file", m_file);
+        unsigned char head[10] = {};
+        const qint64 got = m_file.read(reinterpret_cast<char*>(head), sizeof head);
+        if (got < 0)
+            throw fileError("Reading the MP3 file", m_file);
+        qint64 offset = 0;
+        if (got == 10 && head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
+            offset = 10 + ((qint64(head[6] & 0x7F) << 21) | ((head[7] & 0x7F) << 14) |
+                           ((head[8] & 0x7F) << 7) | (head[9] & 0x7F));
+        }
+        if (!m_file.seek(offset))
+            throw fileError("Seeking in the MP3 file", m_file);
+        writeBytes(buffer.data(), qint64(frameSize));
+    }
+
+    if (::fsync(m_file.handle()) != 0)
+        throw PlatformError::fromErrno(QStringLiteral("Saving the MP3 file"), errno);
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        throw fileError("Closing the MP3 file", m_file);
+    m_finished = true;
+}
+
+void LameEncoder::writeBytes(const unsigned char* data, qint64 size) {
+    if (size > 0 && m_file.write(reinterpret_cast<const char*>(data), size) != size)
+        throw fileError("Writing the MP3 file", m_file);
+}
