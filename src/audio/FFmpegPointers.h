@@ -11,6 +11,9 @@ extern "C" {
 
 #include <memory>
 
+struct IOContextCloser {
+    void operator()(AVIOContext* context) const { avio_closep(&context); }
+};
 struct InputFormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
@@ -37,6 +40,7 @@ struct AudioFifoFreer {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
+using IOContextPtr = std::unique_ptr<AVIOContext, IOContextCloser>;
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatCloser>;
 using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatCloser>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
