@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 using Code = AudioError::Code;
 
 constexpr int chunkFrames = 4096;
-// SoX's very-high-quality recipe: far below what 32-bit float samples can show.
-constexpr double soxPrecisionBits = 28;
+// The SoX resampler's highest precision.
+constexpr double soxPrecisionBits = 33;
 
 bool isWholeRate(double rate) {
     return rate >= 1 && rate <= INT_MAX && rate == std::floor(rate);
@@ -38,8 +39,7 @@ ResamplerPtr makeResampler(double inputRate, int inputChannels, double outputRat
     if (allocated < 0 || av_opt_set_int(raw, "resampler", SWR_ENGINE_SOXR, 0) < 0 ||
         av_opt_set_double(raw, "precision", soxPrecisionBits, 0) < 0)
         throw AudioError(Code::unsupported);
-    // Left alone, libswresample would mix mono into stereo at -3 dB and stereo into mono at
-    // the same factor per channel.
+    // Left alone, libswresample would take mono for a centre channel and spread it at -3 dB.
     static const double monoToStereo[] = {1.0, 1.0};
     static const double stereoToMono[] = {0.5, 0.5};
     if (inputChannels == 1 && outputChannels == 2 && swr_set_matrix(raw, monoToStereo, 1) < 0)

@@ -1,10 +1,12 @@
 #include "AudioError.h"
 #include "FourCharacterCode.h"
+#include "ITunesItem.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "PlatformError.h"
 #include "TestSignal.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -53,6 +55,24 @@ QByteArray bigEndian(std::initializer_list<int> bytes) {
     return result;
 }
 
+QByteArray box(const QByteArray& type, const QByteArray& content) {
+    QByteArray size(4, '\0');
+    qToBigEndian<quint32>(quint32(8 + content.size()), size.data());
+    return size + type + content;
+}
+
+QByteArray textValue(const QByteArray& identifier, const QByteArray& text) {
+    return box(identifier, box("data", bigEndian({0, 0, 0, 1, 0, 0, 0, 0}) + text));
+}
+
+// moov/udta/meta/ilst around the given item boxes; bare leaves out the version of "meta".
+QByteArray movieWithItems(const QByteArray& items, bool bare = false) {
+    const QByteArray handler = box("hdlr", QByteArray(8, '\0') + "mdir" + QByteArray(13, '\0'));
+    const QByteArray meta =
+        (bare ? QByteArray() : QByteArray(4, '\0')) + handler + box("ilst", items);
+    return box("ftyp", "M4A ") + box("moov", box("udta", box("meta", meta)));
+}
+
 MusicTags tagsWith(QString MusicTags::*field, const QString& value) {
     MusicTags tags;
     tags.*field = value;
@@ -79,6 +99,8 @@ private slots:
     void opusTagsAreIgnored();
     void iTunesItems_data();
     void iTunesItems();
+    void damagedItemBoxes_data();
+    void damagedItemBoxes();
     void codeText_data();
     void codeText();
     void codecCodes_data();
@@ -383,6 +405,39 @@ void MediaProbeTest::iTunesItems() {
     QVERIFY(QFile::copy(m_plainM4A, path));
     MediaFixtures::addITunesItems(path, items);
     QCOMPARE(probe(path).tags, expected);
+}
+
+void MediaProbeTest::damagedItemBoxes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("titles");
+
+    const QByteArray first = textValue("\xA9nam", "First");
+    QTest::newRow("whole") << movieWithItems(first + textValue("\xA9nam", "Second"))
+                           << QStringList{"First", "Second"};
+    QTest::newRow("meta without version") << movieWithItems(first, true) << QStringList{"First"};
+    const QByteArray data = box("data", bigEndian({0, 0, 0, 1, 0, 0, 0, 0}) + "Large");
+    QTest::newRow("64-bit box size")
+        << movieWithItems(bigEndian({0, 0, 0, 1}) + "\xA9nam" +
+                          bigEndian({0, 0, 0, 0, 0, 0, 0, 16 + int(data.size())}) + data)
+        << QStringList{"Large"};
+    QTest::newRow("item running past its list")
+        << movieWithItems(first + bigEndian({0, 0, 0x10, 0}) + "\xA9nam" + data)
+        << QStringList{"First"};
+    QTest::newRow("data box too short")
+        << movieWithItems(box("\xA9nam", box("data", "abc")) + first) << QStringList{"First"};
+    QTest::newRow("cut in the middle")
+        << movieWithItems(first + first).chopped(10) << QStringList{};
+}
+
+void MediaProbeTest::damagedItemBoxes() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, titles);
+    QBuffer buffer(&file);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QStringList found;
+    for (const ITunesItem& item : readITunesItems(buffer))
+        found.append(item.text().value_or(QStringLiteral("?")));
+    QCOMPARE(found, titles);
 }
 
 void MediaProbeTest::codeText_data() {
