@@ -367,9 +367,11 @@ void PCMStreamTest::resamplerReadsNoMoreThanItNeeds() {
     auto source = std::make_unique<ScriptedStream>(
         44100, 2, chunked(TestSignal::sweep(441000, 2, 44100), 2, 1000));
     ScriptedStream& script = *source;
-    ResampledPCMStream nothing(std::make_unique<ScriptedStream>(44100, 2, chunked({0, 0}, 2, 1)),
-                               48000, 2, 0, {});
+    auto unread = std::make_unique<ScriptedStream>(44100, 2, chunked({0, 0}, 2, 1));
+    const ScriptedStream& unreadScript = *unread;
+    ResampledPCMStream nothing(std::move(unread), 48000, 2, 0, {});
     QVERIFY(!nothing.next());
+    QCOMPARE(unreadScript.reads, 0);
 
     ResampledPCMStream stream(std::move(source), 48000, 2, 0.1, {});
     const Decoded decoded = readAll(stream);
