@@ -1,7 +1,8 @@
 #include "MediaFixtures.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -12,19 +13,6 @@ namespace {
 
 [[noreturn]] void fail(const QString& message) {
     throw std::runtime_error(message.toStdString());
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
 QStringList codecOptions(MediaFixtures::Format format) {
@@ -119,8 +107,8 @@ QString MediaFixtures::ffmpeg(const QStringList& arguments) const {
 QStringList MediaFixtures::rawInput(const QString& name, const std::vector<float>& samples,
                                     int rate, int channels) const {
     const QString raw = name + QStringLiteral(".f32");
-    writeAll(path(raw), QByteArray(reinterpret_cast<const char*>(samples.data()),
-                                   qsizetype(samples.size() * sizeof(float))));
+    TestFiles::write(path(raw), QByteArray(reinterpret_cast<const char*>(samples.data()),
+                                           qsizetype(samples.size() * sizeof(float))));
     return {"-f", "f32le", "-ar", QString::number(rate), "-ac", QString::number(channels),
             "-i", raw};
 }
@@ -163,26 +151,26 @@ QString MediaFixtures::chainedOpus(const QString& name, const std::vector<float>
         write(name + QStringLiteral("-1.opus"), Format::opus, samples, 48000, channels);
     const QString second = write(name + QStringLiteral("-2.opus"), Format::opus, samples, 48000,
                                  channels, {"-serial_offset", "1000"});
-    writeAll(path(name), readAll(first) + readAll(second));
+    TestFiles::write(path(name), TestFiles::read(first) + TestFiles::read(second));
     return path(name);
 }
 
 qint64 MediaFixtures::finalGranule(const QString& path) {
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = TestFiles::read(path);
     return qFromLittleEndian<qint64>(bytes.constData() + lastPage(bytes).first + 6);
 }
 
 void MediaFixtures::setFinalGranule(const QString& path, qint64 granule) {
-    QByteArray bytes = readAll(path);
+    QByteArray bytes = TestFiles::read(path);
     const auto [offset, length] = lastPage(bytes);
     qToLittleEndian(granule, bytes.data() + offset + 6);
     qToLittleEndian<quint32>(0, bytes.data() + offset + 22);
     qToLittleEndian(oggChecksum(bytes.mid(offset, length)), bytes.data() + offset + 22);
-    writeAll(path, bytes);
+    TestFiles::write(path, bytes);
 }
 
 void MediaFixtures::addITunesItems(const QString& path, const std::vector<ITunesValue>& values) {
-    QByteArray bytes = readAll(path);
+    QByteArray bytes = TestFiles::read(path);
     qsizetype offset = 0, moov = -1;
     while (offset + 8 <= bytes.size()) {
         const quint32 size = qFromBigEndian<quint32>(bytes.constData() + offset);
@@ -204,5 +192,5 @@ void MediaFixtures::addITunesItems(const QString& path, const std::vector<ITunes
         box("udta", box("meta", QByteArray(4, '\0') + handler + box("ilst", items)));
     qToBigEndian<quint32>(qFromBigEndian<quint32>(bytes.constData() + moov) + quint32(udta.size()),
                           bytes.data() + moov);
-    writeAll(path, bytes + udta);
+    TestFiles::write(path, bytes + udta);
 }

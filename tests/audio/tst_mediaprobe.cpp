@@ -482,4 +482,4 @@ void MediaProbeTest::codecCodes() {
 }
 
 QTEST_GUILESS_MAIN(MediaProbeTest)
-#include "tst_MediaProbe.moc"
+#include "tst_mediaprobe.moc"

@@ -8,6 +8,7 @@
 #include "PlatformError.h"
 #include "ResampledPCMStream.h"
 #include "TestSignal.h"
+#include "Tone.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <numbers>
 
 using Format = MediaFixtures::Format;
 
@@ -425,16 +425,12 @@ void PCMStreamTest::resamplerKeepsTimeAndLevel() {
     QCOMPARE(qint64(resampled.size()), 48000LL);
     QCOMPARE(peakFrame(resampled, 1, 0, 48000), 4800LL);
 
-    std::vector<float> tone(44100);
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        tone[i] = float(0.5 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 44100));
-    ResampledPCMStream level(std::make_unique<ScriptedStream>(44100, 1, chunked(tone, 1, 4000)),
+    ResampledPCMStream level(std::make_unique<ScriptedStream>(
+                                 44100, 1, chunked(makeTone(44100, 1, 44100, 1000, 0.5f), 1, 4000)),
                              48000, 1, 1.0, {});
     const std::vector<float> out = readAll(level).samples;
-    double power = 0;
-    for (std::size_t i = 4800; i < 43200; ++i)
-        power += double(out[i]) * out[i];
-    const double rms = std::sqrt(power / (43200 - 4800));
+    // Away from the edges, where the filter meets silence.
+    const double rms = channelRms({out.begin() + 4800, out.end() - 4800}, 1, 0);
     QVERIFY2(std::abs(rms - 0.5 / std::sqrt(2.0)) < 1e-4, qPrintable(QString::number(rms)));
 }
 
@@ -572,4 +568,4 @@ void PCMStreamTest::damagedFiles() {
 }
 
 QTEST_GUILESS_MAIN(PCMStreamTest)
-#include "tst_PCMStream.moc"
+#include "tst_pcmstream.moc"
