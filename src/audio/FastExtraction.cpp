@@ -1,0 +1,88 @@
+#include "FastExtraction.h"
+
+#include "AudioError.h"
+#include "CancellationError.h"
+#include "FFmpegError.h"
+#include "FFmpegPointers.h"
+#include "M4ARemuxer.h"
+
+#include <QFile>
+
+namespace {
+
+void require(bool condition, AudioError::Code code) {
+    if (!condition)
+        throw AudioError(code);
+}
+
+// The output's own settings come from the recipe of the attempt; what is read from the source
+// (its track, range, gain and fades) from the recipe as adjusted for that source, as for a render.
+void checkNothingChangesTheSamples(const MediaSource& source, const ConversionRecipe& recipe,
+                                   const ConversionRecipe& clip) {
+    constexpr auto invalid = AudioError::Code::invalidSettings;
+    require(recipe.format == OutputFormat::m4a, invalid);
+    require(recipe.sampleRate == 0 && recipe.channels == 0, invalid);
+    require(!recipe.peakNormalize && !recipe.targetLUFS && !recipe.maxBytes, invalid);
+    for (const ConversionRecipe* settings : {&recipe, &clip}) {
+        require(!settings->range, invalid);
+        require(settings->gainDB == 0 && settings->fadeIn == 0 && settings->fadeOut == 0, invalid);
+    }
+    require(!source.isOpus, invalid);
+}
+
+// The audio object type of an MPEG-4 AudioSpecificConfig.
+int audioObjectType(const AVCodecParameters& parameters) {
+    if (parameters.extradata_size < 2)
+        return 0;
+    const uint8_t* config = parameters.extradata;
+    const int type = config[0] >> 3;
+    return type == 31 ? 32 + (((config[0] & 0x07) << 3) | (config[1] >> 5)) : type;
+}
+
+// Outputs are AAC-LC: an HE-AAC track is signalled at its core rate but decodes at twice that,
+// so a copy of it would not match what the conversion promises.
+bool isAacLowComplexity(const AVCodecParameters& parameters) {
+    constexpr int lowComplexity = 2;
+    return parameters.codec_id == AV_CODEC_ID_AAC && audioObjectType(parameters) == lowComplexity &&
+           parameters.profile != FF_PROFILE_AAC_HE && parameters.profile != FF_PROFILE_AAC_HE_V2;
+}
+
+} // namespace
+
+double FastExtraction::passthrough(const MediaSource& source, const ConversionRecipe& recipe,
+                                   const QString& sourceFile, const QString& destination,
+                                   const std::stop_token& cancel) {
+    const ConversionRecipe clip = recipe.resolved(source);
+    checkNothingChangesTheSamples(source, recipe, clip);
+
+    AVFormatContext* opened = nullptr;
+    checkFFmpeg(
+        avformat_open_input(&opened, QFile::encodeName(sourceFile).constData(), nullptr, nullptr),
+        "Opening the source");
+    const InputFormatPtr input(opened);
+    checkFFmpeg(avformat_find_stream_info(input.get(), nullptr), "Reading the source's streams");
+
+    QList<int> audioStreams;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            audioStreams.append(int(i));
+    }
+    require(clip.trackIndex >= 0 && clip.trackIndex < audioStreams.size(),
+            AudioError::Code::noAudio);
+    const int streamIndex = audioStreams[qsizetype(clip.trackIndex)];
+    const AVStream& track = *input->streams[streamIndex];
+    require(isAacLowComplexity(*track.codecpar), AudioError::Code::unsupported);
+
+    // The track's first presented sample goes to time zero; priming before it keeps its
+    // negative timestamps and so its place in the edit list.
+    const int64_t start = track.start_time == AV_NOPTS_VALUE ? 0 : track.start_time;
+    std::optional<int64_t> end;
+    try {
+        end = M4ARemuxer(destination).copy(*input, streamIndex, start);
+    } catch (const FFmpegError&) {
+        // An unfinished copy is an encode failure, unless cancelled.
+    }
+    throwIfCancelled(cancel);
+    require(end.has_value(), AudioError::Code::encode);
+    return double(*end) * av_q2d(track.time_base);
+}
