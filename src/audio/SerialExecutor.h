@@ -27,7 +27,9 @@ public:
             std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> value{};
             std::exception_ptr error;
         };
-        Outcome outcome = co_await QtConcurrent::run(&m_pool, [work = std::move(work)]() mutable {
+        // Named, not a temporary of the co_await: g++ 12 destroys a lambda made inside a co_await
+        // operand twice, and with it what the lambda captured.
+        auto job = [work = std::move(work)]() mutable {
             Outcome result;
             try {
                 if constexpr (std::is_void_v<Result>)
@@ -38,7 +40,9 @@ public:
                 result.error = std::current_exception();
             }
             return result;
-        });
+        };
+        const QFuture<Outcome> running = QtConcurrent::run(&m_pool, std::move(job));
+        Outcome outcome = co_await running;
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         if constexpr (!std::is_void_v<Result>)

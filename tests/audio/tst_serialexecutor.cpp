@@ -13,6 +13,7 @@ class SerialExecutorTest : public QObject {
 private slots:
     void workRunsOffTheCallerAndNeverBlocksIt();
     void errorsReachTheAwaitingCoroutine();
+    void workOwnsWhatItCaptures();
 };
 
 void SerialExecutorTest::workRunsOffTheCallerAndNeverBlocksIt() {
@@ -43,6 +44,24 @@ void SerialExecutorTest::errorsReachTheAwaitingCoroutine() {
         co_return std::nullopt;
     };
     QCOMPARE(QCoro::waitFor(attempt()), AudioError::Code::diskFull);
+}
+
+namespace {
+
+// The shape of an actor's operation: a plain function handing over work that owns its arguments.
+QCoro::Task<QString> exclaimed(SerialExecutor& executor, QString text) {
+    return executor.run([text] { return text + QLatin1Char('!'); });
+}
+
+} // namespace
+
+void SerialExecutorTest::workOwnsWhatItCaptures() {
+    SerialExecutor executor;
+    QString text(40, QLatin1Char('t')); // on the heap, counted, unlike a literal
+    QCOMPARE(QCoro::waitFor(exclaimed(executor, text)), text + QLatin1Char('!'));
+    // A capture destroyed once too often has released the text's data already.
+    text = QStringLiteral("replaced");
+    QCOMPARE(text, QStringLiteral("replaced"));
 }
 
 QTEST_GUILESS_MAIN(SerialExecutorTest)
