@@ -50,15 +50,16 @@ bool isAacLowComplexity(const AVCodecParameters& parameters) {
 } // namespace
 
 double FastExtraction::passthrough(const MediaSource& source, const ConversionRecipe& recipe,
-                                   const QString& sourceFile, const QString& destination,
+                                   const Workspace& workspace, const QString& destination,
                                    const std::stop_token& cancel) {
     const ConversionRecipe clip = recipe.resolved(source);
     checkNothingChangesTheSamples(source, recipe, clip);
 
     AVFormatContext* opened = nullptr;
-    checkFFmpeg(
-        avformat_open_input(&opened, QFile::encodeName(sourceFile).constData(), nullptr, nullptr),
-        "Opening the source");
+    checkFFmpeg(avformat_open_input(&opened,
+                                    QFile::encodeName(workspace.sourceURL(source)).constData(),
+                                    nullptr, nullptr),
+                "Opening the source");
     const InputFormatPtr input(opened);
     checkFFmpeg(avformat_find_stream_info(input.get(), nullptr), "Reading the source's streams");
 

@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "EmbeddedArtwork.h"
 #include "PlatformError.h"
+#include "UuidText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,19 +11,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoroFuture>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <optional>
 
 namespace {
@@ -50,16 +44,6 @@ std::optional<qint64> regularFileSize(const QString& path) {
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
     return qint64(info.st_size);
-}
-
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(file.errorString());
-    return bytes;
 }
 
 QSize thumbnailSize(QSize size) {
@@ -131,67 +115,15 @@ std::optional<QByteArray> usableArtwork(const QByteArray& picture, OutputFormat 
     }
 }
 
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Temporary file, fsync, rename over, then fsync the folder so the new name survives a crash.
-void writeAtomically(const QString& folder, const QString& name, const QByteArray& data) {
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw PlatformError(file.errorString());
-    const FileDescriptor directory{
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (directory.fd < 0 || ::fsync(directory.fd) != 0)
-        throw PlatformError::fromErrno(QStringLiteral("Saving the cover"), errno);
-}
-
-// What a piece of work left behind on the executor: its result or the error it threw.
-template <typename Result> struct Outcome {
-    std::optional<Result> value;
-    std::exception_ptr failure;
-};
-
-template <typename Result> QCoro::Task<Result> resultOf(QFuture<Outcome<Result>> future) {
-    Outcome<Result> outcome = co_await future;
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    co_return std::move(*outcome.value);
-}
-
-// Runs `work` on the serial executor; the awaiter gets its result or the error it threw, as
-// thrown. Not a coroutine itself: g++ 12 destroys a coroutine parameter moved into a lambda's
-// capture twice.
-template <typename Work> auto onExecutor(QThreadPool& executor, Work work) {
-    using Result = std::invoke_result_t<Work>;
-    return resultOf(QtConcurrent::run(&executor, [work = std::move(work)] {
-        Outcome<Result> ended;
-        try {
-            ended.value.emplace(work());
-        } catch (...) {
-            ended.failure = std::current_exception();
-        }
-        return ended;
-    }));
-}
-
 } // namespace
 
-MetadataService::MetadataService(QString sources) : m_sources(std::move(sources)) {
-    m_executor.setMaxThreadCount(1);
-}
-
 QCoro::Task<QString> MetadataService::importCover(QUrl url) {
-    return onExecutor(m_executor, [this, url] { return importCoverNow(url); });
+    return m_executor.run([this, url] { return importCoverNow(url); });
 }
 
 QCoro::Task<ResolvedMetadata> MetadataService::resolve(MediaSource source,
                                                        ConversionRecipe recipe) {
-    return onExecutor(m_executor, [this, source, recipe] { return resolveNow(source, recipe); });
+    return m_executor.run([this, source, recipe] { return resolveNow(source, recipe); });
 }
 
 QString MetadataService::importCoverNow(const QUrl& url) const {
@@ -203,10 +135,9 @@ QString MetadataService::importCoverNow(const QUrl& url) const {
         fail();
     QImageReader reader(path);
     const QByteArray jpeg = coverJpeg(reader);
-    const QString name = QStringLiteral("cover-") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                         QStringLiteral(".jpg");
-    writeAtomically(m_sources, name, jpeg);
+    const QString name =
+        QStringLiteral("cover-") + uuidText(QUuid::createUuid()) + QStringLiteral(".jpg");
+    m_workspace.fileSystem().writeAtomically(QDir(m_workspace.sources()).filePath(name), jpeg);
     return name;
 }
 
@@ -247,19 +178,18 @@ std::optional<QByteArray> MetadataService::cover(const MediaSource& source,
         return std::nullopt;
     if (recipe.coverFile) {
         const QString& name = *recipe.coverFile;
-        // Only a bare name of a file in the source folder; nothing is read for any other.
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-            name.contains(QLatin1Char('/')))
+        // Only a file directly in the source folder; nothing is read for any other name.
+        if (!Workspace::isBareName(name))
             fail();
-        const QString path = QDir(m_sources).filePath(name);
+        const QString path = QDir(m_workspace.sources()).filePath(name);
         const std::optional<qint64> size = regularFileSize(path);
         if (!size || *size > ResolvedMetadata::maxCoverBytes)
             fail();
-        return readWhole(path);
+        return m_workspace.fileSystem().readAll(path);
     }
     if (recipe.preserveTags && !source.isOpus) {
         const std::optional<QByteArray> picture =
-            EmbeddedArtwork::firstPicture(QDir(m_sources).filePath(source.relativePath));
+            EmbeddedArtwork::firstPicture(m_workspace.sourceURL(source));
         return picture ? usableArtwork(*picture, recipe.format) : std::nullopt;
     }
     return std::nullopt;

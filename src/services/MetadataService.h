@@ -3,10 +3,11 @@
 #include "ConversionRecipe.h"
 #include "MediaSource.h"
 #include "ResolvedMetadata.h"
+#include "SerialExecutor.h"
+#include "Workspace.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 
 // Decides the tags and cover of an output and imports the cover pictures the user picks.
@@ -14,9 +15,9 @@
 // awaited by its caller.
 class MetadataService {
 public:
-    // `sources` is the workspace's source folder: imported covers are written there, and
-    // sources and cover files are found there.
-    explicit MetadataService(QString sources);
+    // Imported covers are written to the workspace's source folder; sources and cover files are
+    // found there.
+    explicit MetadataService(Workspace workspace) : m_workspace(std::move(workspace)) {}
 
     // Turns a picked picture into "cover-<UUID>.jpg" in the source folder (upright, at most 512
     // pixels a side, at most 131,072 bytes) and returns that name. Throws AudioError metadata for
@@ -25,8 +26,8 @@ public:
 
     // The tags and cover of an output whose tags come from `source`, for the job's recipe as
     // stored (not resolved for the source). Throws AudioError metadata for a tag over 4,096
-    // UTF-8 bytes or an unusable cover file, PlatformError or FFmpegError when a file cannot
-    // be read.
+    // UTF-8 bytes or an unusable cover file name or size, PlatformError (FFmpegError for the
+    // source) when a file cannot be read.
     QCoro::Task<ResolvedMetadata> resolve(MediaSource source, ConversionRecipe recipe);
 
     // The same work on the calling thread, for callers already running on an executor.
@@ -37,6 +38,6 @@ private:
     std::optional<QByteArray> cover(const MediaSource& source,
                                     const ConversionRecipe& recipe) const;
 
-    QString m_sources;
-    QThreadPool m_executor;
+    Workspace m_workspace;
+    SerialExecutor m_executor;
 };

@@ -3,6 +3,7 @@
 #include "FFmpegPointers.h"
 #include "FFmpegTool.h"
 #include "M4ATagWriter.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -20,11 +21,6 @@ QByteArray picture(const char* format) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What FFmpeg reads back: the container's items and its attached pictures.
@@ -74,7 +70,7 @@ QByteArray audioPackets(const QString& path) {
 
 // The payload of the iTunes track-number item, or empty when the file has none.
 QByteArray trackItem(const QString& path) {
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = TestFiles::read(path);
     const qsizetype at = bytes.indexOf("trkn");
     return at < 0 ? QByteArray() : bytes.mid(at + 20, 8);
 }
@@ -86,7 +82,7 @@ MusicTags allTags() {
 
 } // namespace
 
-class TestM4ATagWriter : public QObject {
+class M4ATagWriterTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -96,14 +92,14 @@ class TestM4ATagWriter : public QObject {
     QString companion() const { return m_dir.filePath(QStringLiteral("out.tags.m4a")); }
 
     void expectRefusedUntouched(const ResolvedMetadata& metadata) {
-        const QByteArray before = contents(m_file);
+        const QByteArray before = TestFiles::read(m_file);
         try {
             M4ATagWriter::writeM4ATags(m_file, metadata, {});
             QFAIL("the tags were written");
         } catch (const AudioError& error) {
             QCOMPARE(error.code(), AudioError::Code::metadata);
         }
-        QCOMPARE(contents(m_file), before);
+        QCOMPARE(TestFiles::read(m_file), before);
         QVERIFY(!QFile::exists(companion()));
     }
 
@@ -202,28 +198,25 @@ private slots:
         FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                             QStringLiteral("color=c=blue:s=40x30"), QStringLiteral("-frames:v"),
                             QStringLiteral("1"), gif});
-        expectRefusedUntouched({allTags(), contents(gif)});
+        expectRefusedUntouched({allTags(), TestFiles::read(gif)});
     }
 
     void aFileThatIsNoM4AStaysAsItIs() {
-        QFile file(m_file);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray(5000, 'x'));
-        file.close();
+        TestFiles::write(m_file, QByteArray(5000, 'x'));
         expectRefusedUntouched({allTags(), std::nullopt});
     }
 
     void cancelledLeavesTheFileAsItWas() {
-        const QByteArray before = contents(m_file);
+        const QByteArray before = TestFiles::read(m_file);
         std::stop_source stop;
         stop.request_stop();
         QVERIFY_THROWS_EXCEPTION(
             CancellationError,
             M4ATagWriter::writeM4ATags(m_file, {allTags(), std::nullopt}, stop.get_token()));
-        QCOMPARE(contents(m_file), before);
+        QCOMPARE(TestFiles::read(m_file), before);
         QVERIFY(!QFile::exists(companion()));
     }
 };
 
-QTEST_GUILESS_MAIN(TestM4ATagWriter)
-#include "tst_M4ATagWriter.moc"
+QTEST_GUILESS_MAIN(M4ATagWriterTest)
+#include "tst_m4atagwriter.moc"

@@ -1,8 +1,11 @@
 #include "AudioError.h"
 #include "AwaitTask.h"
 #include "FFmpegTool.h"
+#include "FaultyFileSystem.h"
 #include "MetadataService.h"
 #include "PlatformError.h"
+#include "TestFiles.h"
+#include "UuidText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,17 +23,6 @@
 namespace {
 
 using Code = AudioError::Code;
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write a fixture");
-}
 
 QByteArray encoded(const QImage& image, const char* format, int quality = 90) {
     QByteArray bytes;
@@ -114,11 +106,12 @@ QByteArray id3WithPictures(const QList<QByteArray>& pictures) {
 
 } // namespace
 
-class TestMetadataService : public QObject {
+class MetadataServiceTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_sources;
+    Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
+    QString m_sources = m_workspace.sources();
     QString m_plainMp3; // audio frames only, for sources whose tag the test writes itself
 
     QString inDir(const QString& name) const { return m_dir.filePath(name); }
@@ -126,14 +119,14 @@ class TestMetadataService : public QObject {
 
     // An MP3 in the source folder whose tag holds these pictures.
     MediaSource mp3WithPictures(const QString& name, const QList<QByteArray>& pictures) const {
-        writeFile(inSources(name), id3WithPictures(pictures) + contents(m_plainMp3));
+        TestFiles::write(inSources(name), id3WithPictures(pictures) + TestFiles::read(m_plainMp3));
         MediaSource source;
         source.relativePath = name;
         return source;
     }
 
     ResolvedMetadata resolve(const MediaSource& source, const ConversionRecipe& recipe) const {
-        return MetadataService(m_sources).resolveNow(source, recipe);
+        return MetadataService(m_workspace).resolveNow(source, recipe);
     }
 
     void expectCode(const std::function<void()>& work, Code code) {
@@ -151,8 +144,7 @@ class TestMetadataService : public QObject {
 
 private slots:
     void initTestCase() {
-        m_sources = inDir(QStringLiteral("Sources"));
-        QVERIFY(QDir().mkpath(m_sources));
+        m_workspace.prepare();
         m_plainMp3 = inDir(QStringLiteral("plain.mp3"));
         FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                             QStringLiteral("sine=duration=0.3"), QStringLiteral("-c:a"),
@@ -280,7 +272,7 @@ private slots:
         QDir(m_sources).mkpath(QStringLiteral("sub"));
         const QByteArray bytes(size, 'c');
         if (size > 0)
-            writeFile(inSources(name), bytes);
+            TestFiles::write(inSources(name), bytes);
         ConversionRecipe recipe;
         recipe.coverFile = name;
         const MediaSource source =
@@ -294,7 +286,7 @@ private slots:
     }
 
     void removeCoverWinsOverEverything() {
-        writeFile(inSources(QStringLiteral("picked.jpg")), encoded(filled(8, 8), "jpeg"));
+        TestFiles::write(inSources(QStringLiteral("picked.jpg")), encoded(filled(8, 8), "jpeg"));
         ConversionRecipe recipe;
         recipe.coverFile = QStringLiteral("picked.jpg");
         recipe.removeCover = true;
@@ -360,13 +352,13 @@ private slots:
             FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("color=c=blue:s=40x30"), QStringLiteral("-frames:v"),
                                 QStringLiteral("1"), path});
-            picture = contents(path);
+            picture = TestFiles::read(path);
             source = mp3WithPictures(QStringLiteral("art.mp3"), {picture});
         } else {
             // An M4A whose covr item holds a PNG too large to carry as it is.
             const QString path = inDir(QStringLiteral("large.png"));
-            writeFile(path, encoded(noise(0, true, true).copy(0, 0, 300, 300), "png"));
-            picture = contents(path);
+            TestFiles::write(path, encoded(noise(0, true, true).copy(0, 0, 300, 300), "png"));
+            picture = TestFiles::read(path);
             QVERIFY(picture.size() > ResolvedMetadata::maxCoverBytes);
             FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("sine=duration=0.3"), QStringLiteral("-i"), path,
@@ -408,14 +400,14 @@ private slots:
         QFETCH(QByteArray, picture);
         QFETCH(QSize, size);
         const QString path = inDir(QStringLiteral("picked"));
-        writeFile(path, picture);
-        const QString name = MetadataService(m_sources).importCoverNow(QUrl::fromLocalFile(path));
+        TestFiles::write(path, picture);
+        const QString name = MetadataService(m_workspace).importCoverNow(QUrl::fromLocalFile(path));
         QVERIFY(QRegularExpression(
                     QStringLiteral("^cover-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.jpg$"))
                     .match(name)
                     .hasMatch());
         QCOMPARE(coverFiles(), QStringList{name});
-        const QByteArray jpeg = contents(inSources(name));
+        const QByteArray jpeg = TestFiles::read(inSources(name));
         QVERIFY(jpeg.startsWith("\xFF\xD8\xFF"));
         QVERIFY(jpeg.size() <= ResolvedMetadata::maxCoverBytes);
         QCOMPARE(QImage::fromData(jpeg, "jpeg").size(), size);
@@ -429,10 +421,10 @@ private slots:
                 stored.setPixel(x, y, qRgb(255, 0, 0));
         stored.setText(QStringLiteral("Comment"), QString(20000, QLatin1Char('z')));
         const QString path = inDir(QStringLiteral("rotated.jpg"));
-        writeFile(path, withOrientation(encoded(stored, "jpeg"), 6));
+        TestFiles::write(path, withOrientation(encoded(stored, "jpeg"), 6));
 
-        const QString name = MetadataService(m_sources).importCoverNow(QUrl::fromLocalFile(path));
-        const QByteArray jpeg = contents(inSources(name));
+        const QString name = MetadataService(m_workspace).importCoverNow(QUrl::fromLocalFile(path));
+        const QByteArray jpeg = TestFiles::read(inSources(name));
         const QImage cover = QImage::fromData(jpeg, "jpeg");
         QCOMPARE(cover.size(), QSize(300, 400));
         QVERIFY(qRed(cover.pixel(150, 10)) > 200 && qGreen(cover.pixel(150, 10)) < 60);
@@ -442,8 +434,8 @@ private slots:
 
     void twoImportsGiveTwoFiles() {
         const QString path = inDir(QStringLiteral("twice.png"));
-        writeFile(path, encoded(filled(20, 20), "png"));
-        MetadataService service(m_sources);
+        TestFiles::write(path, encoded(filled(20, 20), "png"));
+        MetadataService service(m_workspace);
         const QString first = service.importCoverNow(QUrl::fromLocalFile(path));
         const QString second = service.importCoverNow(QUrl::fromLocalFile(path));
         QVERIFY(first != second);
@@ -462,15 +454,15 @@ private slots:
         QFETCH(QImage, image);
         QFETCH(int, quantiser);
         const QString path = inDir(QStringLiteral("noise.png"));
-        writeFile(path, encoded(image, "png"));
-        MetadataService service(m_sources);
+        TestFiles::write(path, encoded(image, "png"));
+        MetadataService service(m_workspace);
         if (quantiser == 0) {
             expectCode([&] { service.importCoverNow(QUrl::fromLocalFile(path)); }, Code::metadata);
             QVERIFY(coverFiles().isEmpty());
             return;
         }
         const QString name = service.importCoverNow(QUrl::fromLocalFile(path));
-        QCOMPARE(luminanceQuantiser(contents(inSources(name))), quantiser);
+        QCOMPARE(luminanceQuantiser(TestFiles::read(inSources(name))), quantiser);
     }
 
     void refusesPictures_data() {
@@ -488,14 +480,14 @@ private slots:
     void refusesPictures() {
         QFETCH(QByteArray, picture);
         const QString path = inDir(QStringLiteral("bad.jpg"));
-        writeFile(path, picture);
-        expectCode([&] { MetadataService(m_sources).importCoverNow(QUrl::fromLocalFile(path)); },
+        TestFiles::write(path, picture);
+        expectCode([&] { MetadataService(m_workspace).importCoverNow(QUrl::fromLocalFile(path)); },
                    Code::metadata);
         QVERIFY(coverFiles().isEmpty());
     }
 
     void refusesWhatIsNoPictureFile() {
-        MetadataService service(m_sources);
+        MetadataService service(m_workspace);
         expectCode(
             [&] { service.importCoverNow(QUrl(QStringLiteral("https://example.com/a.jpg"))); },
             Code::metadata);
@@ -504,17 +496,31 @@ private slots:
                                                     inDir(QStringLiteral("missing.png")))));
     }
 
+    void aFullDiskLeavesNoFile() {
+        const QString path = inDir(QStringLiteral("full.png"));
+        TestFiles::write(path, encoded(filled(20, 20), "png"));
+        const auto fullDisk = std::make_shared<FaultyFileSystem>(
+            [](int, FileSystem::Operation operation, const QString&) {
+                return operation == FileSystem::Operation::write ? ENOSPC : 0;
+            });
+        const QStringList before = TestFiles::entries(m_sources);
+        QVERIFY_THROWS_EXCEPTION(
+            PlatformError, MetadataService(Workspace(m_workspace.root(), std::nullopt, fullDisk))
+                               .importCoverNow(QUrl::fromLocalFile(path)));
+        QCOMPARE(TestFiles::entries(m_sources), before);
+    }
+
     void runsOnItsOwnExecutor() {
         const QString path = inDir(QStringLiteral("async.png"));
-        writeFile(path, encoded(filled(20, 20), "png"));
-        MetadataService service(m_sources);
+        TestFiles::write(path, encoded(filled(20, 20), "png"));
+        MetadataService service(m_workspace);
         const QString name = awaitTask(service.importCover(QUrl::fromLocalFile(path)));
         QCOMPARE(coverFiles(), QStringList{name});
 
         ConversionRecipe recipe;
         recipe.coverFile = name;
         const ResolvedMetadata resolved = awaitTask(service.resolve(MediaSource(), recipe));
-        QCOMPARE(resolved.cover, std::optional<QByteArray>(contents(inSources(name))));
+        QCOMPARE(resolved.cover, std::optional<QByteArray>(TestFiles::read(inSources(name))));
 
         // Errors reach the awaiting caller as they were thrown.
         recipe.coverFile = QStringLiteral("a/b.jpg");
@@ -522,5 +528,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMetadataService)
-#include "tst_MetadataService.moc"
+QTEST_GUILESS_MAIN(MetadataServiceTest)
+#include "tst_metadataservice.moc"

@@ -1,0 +1,271 @@
+#include "AudioError.h"
+#include "CancellationError.h"
+#include "DecodedAudio.h"
+#include "FFmpegError.h"
+#include "FFmpegPointers.h"
+#include "FFmpegTool.h"
+#include "FastExtraction.h"
+#include "M4ARemuxer.h"
+#include "M4ATagWriter.h"
+#include "UuidText.h"
+#include "Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+using Code = AudioError::Code;
+
+QStringList generated(const QString& filter) {
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), filter};
+}
+
+// Every packet of one audio stream with its timestamps, duration and checksum.
+QByteArray audioPackets(const QString& path, const QString& stream = QStringLiteral("0:a:0")) {
+    QByteArray packets;
+    const QByteArray lines =
+        FFmpegTool::ffmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), stream,
+                            QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+                            QStringLiteral("framemd5"), QStringLiteral("-")});
+    for (const QByteArray& line : lines.split('\n')) {
+        if (!line.startsWith('#'))
+            packets += line + '\n';
+    }
+    return packets;
+}
+
+QStringList streamTypes(const QString& path) {
+    const QByteArray text =
+        FFmpegTool::ffprobe({QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
+                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    return QString::fromLatin1(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+ConversionRecipe fastRecipe() {
+    ConversionRecipe recipe;
+    recipe.format = OutputFormat::m4a;
+    recipe.fastExtract = true;
+    return recipe;
+}
+
+// The recipe with the source's own settings changed.
+ConversionRecipe adjustedFor(const MediaSource& source,
+                             const std::function<void(SourceAdjustment&)>& change) {
+    ConversionRecipe recipe = fastRecipe();
+    SourceAdjustment adjustment = SourceAdjustment::fromRecipe(recipe);
+    change(adjustment);
+    recipe.sourceAdjustments = QMap<QString, SourceAdjustment>{{uuidText(source.id), adjustment}};
+    return recipe;
+}
+
+// A copy of an AAC-LC file whose decoder configuration announces SBR, as HE-AAC files do.
+void writeHighEfficiencyAac(const QString& from, const QString& to) {
+    AVFormatContext* opened = nullptr;
+    checkFFmpeg(avformat_open_input(&opened, QFile::encodeName(from).constData(), nullptr, nullptr),
+                "open");
+    const InputFormatPtr input(opened);
+    checkFFmpeg(avformat_find_stream_info(input.get(), nullptr), "probe");
+    AVCodecParameters& parameters = *input->streams[0]->codecpar;
+    // Object type 5 (SBR), 44.1 kHz core, mono, 88.2 kHz output, then the AAC-LC core.
+    const uint8_t config[] = {0x2A, 0x09, 0x88, 0x00};
+    av_freep(&parameters.extradata);
+    parameters.extradata =
+        static_cast<uint8_t*>(av_mallocz(sizeof config + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::memcpy(parameters.extradata, config, sizeof config);
+    parameters.extradata_size = sizeof config;
+    M4ARemuxer(to).copy(*input, 0, 0);
+}
+
+} // namespace
+
+class FastExtractionTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
+    MediaSource m_aac; // 1.3 s of AAC-LC with the encoder's priming in the edit list
+
+    QString inSources(const QString& name) const {
+        return QDir(m_workspace.sources()).filePath(name);
+    }
+    QString output(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    // A source whose file FFmpeg makes from the arguments.
+    MediaSource made(const QString& name, const QStringList& arguments) const {
+        FFmpegTool::ffmpeg(arguments + QStringList{inSources(name)});
+        MediaSource source;
+        source.relativePath = name;
+        return source;
+    }
+
+    double extract(const MediaSource& source, const ConversionRecipe& recipe,
+                   const QString& destination, const std::stop_token& cancel = {}) const {
+        return FastExtraction::passthrough(source, recipe, m_workspace, destination, cancel);
+    }
+
+    void expectCode(const MediaSource& source, const ConversionRecipe& recipe, Code code) {
+        try {
+            extract(source, recipe, output("refused.m4a"));
+            QFAIL("the extraction went through");
+        } catch (const AudioError& error) {
+            QCOMPARE(error.code(), code);
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        m_workspace.prepare();
+        m_aac =
+            made(QStringLiteral("source.m4a"),
+                 generated(QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.3")) +
+                     QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+    }
+
+    void copiesThePacketsUnchanged() {
+        const QString out = output("copy.m4a");
+        const double duration = extract(m_aac, fastRecipe(), out);
+        QCOMPARE(duration, 57330 / 44100.0);
+        QCOMPARE(audioPackets(out), audioPackets(inSources(m_aac.relativePath)));
+        QCOMPARE(streamTypes(out), QStringList{QStringLiteral("audio")});
+
+        const DecodedAudio copy = decodeWithFFmpeg(out);
+        QCOMPARE(copy.frames, qint64(57330));
+        QVERIFY(copy.samples == decodeWithFFmpeg(inSources(m_aac.relativePath)).samples);
+    }
+
+    void aTrackThatStartsLateStartsAtZero() {
+        const MediaSource movie =
+            made(QStringLiteral("movie.mp4"),
+                 generated(QStringLiteral("testsrc=size=64x64:rate=10:duration=2")) +
+                     QStringList{
+                         QStringLiteral("-itsoffset"), QStringLiteral("0.5"), QStringLiteral("-i"),
+                         inSources(m_aac.relativePath), QStringLiteral("-map"), QStringLiteral("0"),
+                         QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
+                         QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("copy")});
+        const QString out = output("late.m4a");
+        const double duration = extract(movie, fastRecipe(), out);
+
+        const QList<QByteArray> fields =
+            FFmpegTool::ffprobe({QStringLiteral("-show_entries"),
+                                 QStringLiteral("stream=start_time"), QStringLiteral("-of"),
+                                 QStringLiteral("csv=p=0"), out})
+                .trimmed()
+                .split(',');
+        QCOMPARE(fields, QList<QByteArray>{"0.000000"});
+        QCOMPARE(streamTypes(out), QStringList{QStringLiteral("audio")});
+        const DecodedAudio copy = decodeWithFFmpeg(out);
+        QCOMPARE(copy.frames, qRound64(duration * 44100));
+        QVERIFY(copy.samples == decodeWithFFmpeg(inSources(movie.relativePath)).samples);
+    }
+
+    void takesTheTrackOfTheSourcesOwnSettings() {
+        const MediaSource twoTracks = made(
+            QStringLiteral("two.m4a"),
+            generated(QStringLiteral("sine=frequency=440:duration=1")) +
+                generated(QStringLiteral("sine=frequency=880:duration=2")) +
+                QStringList{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                            QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("aac")});
+        const QString out = output("second.m4a");
+        const double duration =
+            extract(twoTracks, adjustedFor(twoTracks, [](auto& a) { a.trackIndex = 1; }), out);
+        QVERIFY(qAbs(duration - 2.0) < 0.001);
+        QCOMPARE(audioPackets(out),
+                 audioPackets(inSources(twoTracks.relativePath), QStringLiteral("0:a:1")));
+
+        expectCode(twoTracks, adjustedFor(twoTracks, [](auto& a) { a.trackIndex = 2; }),
+                   Code::noAudio);
+        expectCode(twoTracks, adjustedFor(twoTracks, [](auto& a) { a.trackIndex = -1; }),
+                   Code::noAudio);
+    }
+
+    void refusesSettingsThatChangeTheSamples_data() {
+        QTest::addColumn<ConversionRecipe>("recipe");
+        QTest::addColumn<bool>("opus");
+        const auto with = [](const std::function<void(ConversionRecipe&)>& change) {
+            ConversionRecipe recipe = fastRecipe();
+            change(recipe);
+            return recipe;
+        };
+        QTest::newRow("mp3") << with([](auto& r) { r.format = OutputFormat::mp3; }) << false;
+        QTest::newRow("range") << with([](auto& r) { r.range = AudioRange::fromSeconds(0, 1); })
+                               << false;
+        QTest::newRow("gain") << with([](auto& r) { r.gainDB = 0.5; }) << false;
+        QTest::newRow("fade in") << with([](auto& r) { r.fadeIn = 1; }) << false;
+        QTest::newRow("fade out") << with([](auto& r) { r.fadeOut = 1; }) << false;
+        QTest::newRow("rate") << with([](auto& r) { r.sampleRate = 48000; }) << false;
+        QTest::newRow("channels") << with([](auto& r) { r.channels = 1; }) << false;
+        QTest::newRow("peak") << with([](auto& r) { r.peakNormalize = true; }) << false;
+        QTest::newRow("loudness") << with([](auto& r) { r.targetLUFS = -16.0; }) << false;
+        QTest::newRow("size") << with([](auto& r) { r.maxBytes = qint64(1000000); }) << false;
+        QTest::newRow("opus") << fastRecipe() << true;
+    }
+    void refusesSettingsThatChangeTheSamples() {
+        QFETCH(ConversionRecipe, recipe);
+        QFETCH(bool, opus);
+        // No such file: the settings are refused before the file is opened.
+        MediaSource source;
+        source.relativePath = QStringLiteral("missing.m4a");
+        source.isOpus = opus;
+        expectCode(source, recipe, Code::invalidSettings);
+    }
+
+    void refusesTheSourcesOwnTrimAndGain() {
+        expectCode(m_aac,
+                   adjustedFor(m_aac, [](auto& a) { a.range = AudioRange::fromSeconds(0, 0.5); }),
+                   Code::invalidSettings);
+        expectCode(m_aac, adjustedFor(m_aac, [](auto& a) { a.gainDB = -3; }),
+                   Code::invalidSettings);
+    }
+
+    void refusesTracksThatAreNotAacLowComplexity() {
+        const MediaSource mp3 =
+            made(QStringLiteral("source.mp3"),
+                 generated(QStringLiteral("sine=duration=0.5")) +
+                     QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
+        expectCode(mp3, fastRecipe(), Code::unsupported);
+
+        MediaSource he;
+        he.relativePath = QStringLiteral("he.m4a");
+        writeHighEfficiencyAac(inSources(m_aac.relativePath), inSources(he.relativePath));
+        expectCode(he, fastRecipe(), Code::unsupported);
+    }
+
+    void anUnreadableSourceIsAPlatformError() {
+        MediaSource missing;
+        missing.relativePath = QStringLiteral("missing.m4a");
+        QVERIFY_THROWS_EXCEPTION(FFmpegError,
+                                 extract(missing, fastRecipe(), output("missing-out.m4a")));
+    }
+
+    void cancelledByTheEndOfTheCopy() {
+        std::stop_source stop;
+        stop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(
+            CancellationError,
+            extract(m_aac, fastRecipe(), output("cancelled.m4a"), stop.get_token()));
+    }
+
+    void anExtractionIsTaggedLikeAnyM4A() {
+        const QString out = output("tagged.m4a");
+        extract(m_aac, fastRecipe(), out);
+        const QByteArray packets = audioPackets(out);
+        MusicTags tags;
+        tags.title = QStringLiteral("Extracted");
+        tags.track = QStringLiteral("7/12");
+        M4ATagWriter::writeM4ATags(out, {tags, std::nullopt}, {});
+        const QByteArray items = FFmpegTool::ffprobe(
+            {QStringLiteral("-show_entries"), QStringLiteral("format_tags=title,track"),
+             QStringLiteral("-of"), QStringLiteral("csv=p=0"), out});
+        QCOMPARE(items.trimmed(), QByteArray("Extracted,7"));
+        QCOMPARE(audioPackets(out), packets);
+        QCOMPARE(decodeWithFFmpeg(out).frames, qint64(57330));
+    }
+};
+
+QTEST_GUILESS_MAIN(FastExtractionTest)
+#include "tst_fastextraction.moc"
