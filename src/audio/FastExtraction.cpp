@@ -4,6 +4,7 @@
 #include "CancellationError.h"
 #include "FFmpegError.h"
 #include "FFmpegPointers.h"
+#include "FourCharacterCode.h"
 #include "M4ARemuxer.h"
 
 #include <QFile>
@@ -39,12 +40,13 @@ int audioObjectType(const AVCodecParameters& parameters) {
     return type == 31 ? 32 + (((config[0] & 0x07) << 3) | (config[1] >> 5)) : type;
 }
 
-// Outputs are AAC-LC: an HE-AAC track is signalled at its core rate but decodes at twice that,
-// so a copy of it would not match what the conversion promises.
+// Only AAC-LC, the one AAC the outputs use: HE-AAC ("aach", "aacp") signals a core rate half the
+// rate it decodes to. FFmpeg names HE-AAC only once it has met SBR data, so the object type of the
+// decoder configuration is checked as well.
 bool isAacLowComplexity(const AVCodecParameters& parameters) {
     constexpr int lowComplexity = 2;
-    return parameters.codec_id == AV_CODEC_ID_AAC && audioObjectType(parameters) == lowComplexity &&
-           parameters.profile != FF_PROFILE_AAC_HE && parameters.profile != FF_PROFILE_AAC_HE_V2;
+    return fourCharacterCode(parameters) == QLatin1String("aac ") &&
+           audioObjectType(parameters) == lowComplexity;
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "DecodedAudio.h"
 #include "FFmpegError.h"
 #include "FFmpegPointers.h"
-#include "FFmpegTool.h"
 #include "FastExtraction.h"
 #include "M4ARemuxer.h"
 #include "M4ATagWriter.h"
+#include "MediaFixtures.h"
+#include "MediaProbe.h"
+#include "TestFiles.h"
 #include "UuidText.h"
 #include "Workspace.h"
 
@@ -25,25 +27,22 @@ QStringList generated(const QString& filter) {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), filter};
 }
 
-// Every packet of one audio stream with its timestamps, duration and checksum.
-QByteArray audioPackets(const QString& path, const QString& stream = QStringLiteral("0:a:0")) {
-    QByteArray packets;
-    const QByteArray lines =
-        FFmpegTool::ffmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"), stream,
-                            QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
-                            QStringLiteral("framemd5"), QStringLiteral("-")});
-    for (const QByteArray& line : lines.split('\n')) {
-        if (!line.startsWith('#'))
-            packets += line + '\n';
+// The file's streams as "type start" (start in seconds), in order.
+QStringList streams(const QString& path) {
+    AVFormatContext* opened = nullptr;
+    checkFFmpeg(avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr),
+                "open");
+    const InputFormatPtr input(opened);
+    checkFFmpeg(avformat_find_stream_info(input.get(), nullptr), "probe");
+    QStringList described;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream& stream = *input->streams[i];
+        described.append(
+            QString::fromLatin1(av_get_media_type_string(stream.codecpar->codec_type)) +
+            QLatin1Char(' ') +
+            QString::number(double(stream.start_time) * av_q2d(stream.time_base)));
     }
-    return packets;
-}
-
-QStringList streamTypes(const QString& path) {
-    const QByteArray text =
-        FFmpegTool::ffprobe({QStringLiteral("-show_entries"), QStringLiteral("stream=codec_type"),
-                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    return QString::fromLatin1(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return described;
 }
 
 ConversionRecipe fastRecipe() {
@@ -88,6 +87,8 @@ class FastExtractionTest : public QObject {
 
     QTemporaryDir m_dir;
     Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
+    MediaFixtures m_sources{m_workspace.sources()};
+    MediaFixtures m_scratch{m_dir.path()};
     MediaSource m_aac; // 1.3 s of AAC-LC with the encoder's priming in the edit list
 
     QString inSources(const QString& name) const {
@@ -97,10 +98,22 @@ class FastExtractionTest : public QObject {
 
     // A source whose file FFmpeg makes from the arguments.
     MediaSource made(const QString& name, const QStringList& arguments) const {
-        FFmpegTool::ffmpeg(arguments + QStringList{inSources(name)});
+        m_sources.ffmpeg(arguments + QStringList{name});
         MediaSource source;
         source.relativePath = name;
         return source;
+    }
+
+    // Every packet of one audio stream with its timestamps, duration and checksum.
+    QByteArray audioPackets(const QString& path, const QString& stream = QStringLiteral("0:a:0")) {
+        QByteArray packets;
+        const QString list = m_scratch.ffmpeg({"-i", path, "-map", stream, "-c", "copy", "-f",
+                                               "framemd5", QStringLiteral("packets.txt")});
+        for (const QByteArray& line : TestFiles::read(list).split('\n')) {
+            if (!line.startsWith('#'))
+                packets += line + '\n';
+        }
+        return packets;
     }
 
     double extract(const MediaSource& source, const ConversionRecipe& recipe,
@@ -131,7 +144,7 @@ private slots:
         const double duration = extract(m_aac, fastRecipe(), out);
         QCOMPARE(duration, 57330 / 44100.0);
         QCOMPARE(audioPackets(out), audioPackets(inSources(m_aac.relativePath)));
-        QCOMPARE(streamTypes(out), QStringList{QStringLiteral("audio")});
+        QCOMPARE(streams(out), QStringList{QStringLiteral("audio 0")});
 
         const DecodedAudio copy = decodeWithFFmpeg(out);
         QCOMPARE(copy.frames, qint64(57330));
@@ -150,14 +163,8 @@ private slots:
         const QString out = output("late.m4a");
         const double duration = extract(movie, fastRecipe(), out);
 
-        const QList<QByteArray> fields =
-            FFmpegTool::ffprobe({QStringLiteral("-show_entries"),
-                                 QStringLiteral("stream=start_time"), QStringLiteral("-of"),
-                                 QStringLiteral("csv=p=0"), out})
-                .trimmed()
-                .split(',');
-        QCOMPARE(fields, QList<QByteArray>{"0.000000"});
-        QCOMPARE(streamTypes(out), QStringList{QStringLiteral("audio")});
+        QVERIFY(streams(inSources(movie.relativePath)).contains(QStringLiteral("audio 0.476009")));
+        QCOMPARE(streams(out), QStringList{QStringLiteral("audio 0")});
         const DecodedAudio copy = decodeWithFFmpeg(out);
         QCOMPARE(copy.frames, qRound64(duration * 44100));
         QVERIFY(copy.samples == decodeWithFFmpeg(inSources(movie.relativePath)).samples);
@@ -258,10 +265,9 @@ private slots:
         tags.title = QStringLiteral("Extracted");
         tags.track = QStringLiteral("7/12");
         M4ATagWriter::writeM4ATags(out, {tags, std::nullopt}, {});
-        const QByteArray items = FFmpegTool::ffprobe(
-            {QStringLiteral("-show_entries"), QStringLiteral("format_tags=title,track"),
-             QStringLiteral("-of"), QStringLiteral("csv=p=0"), out});
-        QCOMPARE(items.trimmed(), QByteArray("Extracted,7"));
+        const MusicTags probed = MediaProbe().inspect(out, std::nullopt, std::nullopt).tags;
+        QCOMPARE(probed.title, tags.title);
+        QCOMPARE(probed.track, QStringLiteral("7"));
         QCOMPARE(audioPackets(out), packets);
         QCOMPARE(decodeWithFFmpeg(out).frames, qint64(57330));
     }

@@ -1,9 +1,12 @@
 #include "AudioError.h"
 #include "CancellationError.h"
-#include "FFmpegPointers.h"
-#include "FFmpegTool.h"
+#include "DecodedAudio.h"
+#include "ITunesItem.h"
 #include "M4ATagWriter.h"
+#include "MediaFixtures.h"
+#include "MediaProbe.h"
 #include "TestFiles.h"
+#include "TestSignal.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,56 +26,22 @@ QByteArray picture(const char* format) {
     return bytes;
 }
 
-// What FFmpeg reads back: the container's items and its attached pictures.
-struct ReadBack {
-    QMap<QString, QString> items;
-    QList<std::pair<AVCodecID, QByteArray>> pictures;
-};
-
-ReadBack readBack(const QString& path) {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        throw std::runtime_error("cannot open the output");
-    const InputFormatPtr input(opened);
-    ReadBack result;
-    const AVDictionaryEntry* entry = nullptr;
-    while ((entry = av_dict_get(input->metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
-        const QString key = QString::fromUtf8(entry->key);
-        // The file-type box, not an item.
-        if (key != QLatin1String("major_brand") && key != QLatin1String("minor_version") &&
-            key != QLatin1String("compatible_brands"))
-            result.items.insert(key, QString::fromUtf8(entry->value));
+// The file's iTunes items as "identifier type value", in file order.
+QStringList items(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("unreadable")};
+    QStringList described;
+    for (const ITunesItem& item : readITunesItems(file)) {
+        const QByteArray value = item.value.value_or(QByteArray());
+        QString identifier;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            identifier += QChar(quint8(item.identifier >> shift)); // 0xA9 reads as ©
+        described.append(
+            identifier + QLatin1Char(' ') + QString::number(item.dataType) + QLatin1Char(' ') +
+            (item.dataType == 1 ? QString::fromUtf8(value) : QString::fromLatin1(value.toHex())));
     }
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVStream& stream = *input->streams[i];
-        if (stream.disposition & AV_DISPOSITION_ATTACHED_PIC)
-            result.pictures.append(
-                {stream.codecpar->codec_id,
-                 QByteArray(reinterpret_cast<const char*>(stream.attached_pic.data),
-                            stream.attached_pic.size)});
-    }
-    return result;
-}
-
-// Every audio packet with its timestamps, duration and checksum.
-QByteArray audioPackets(const QString& path) {
-    const QByteArray lines =
-        FFmpegTool::ffmpeg({QStringLiteral("-i"), path, QStringLiteral("-map"),
-                            QStringLiteral("0:a"), QStringLiteral("-c"), QStringLiteral("copy"),
-                            QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
-    QByteArray packets;
-    for (const QByteArray& line : lines.split('\n')) {
-        if (!line.startsWith('#'))
-            packets += line + '\n';
-    }
-    return packets;
-}
-
-// The payload of the iTunes track-number item, or empty when the file has none.
-QByteArray trackItem(const QString& path) {
-    const QByteArray bytes = TestFiles::read(path);
-    const qsizetype at = bytes.indexOf("trkn");
-    return at < 0 ? QByteArray() : bytes.mid(at + 20, 8);
+    return described;
 }
 
 MusicTags allTags() {
@@ -86,10 +55,23 @@ class M4ATagWriterTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_encoded; // 1.3 s of AAC as FFmpeg's encoder writes it
+    MediaFixtures m_fixtures{m_dir.path()};
+    QString m_encoded; // 1.3 s of AAC as FFmpeg's encoder writes it, priming in the edit list
     QString m_file;    // a fresh copy of it for each test
 
     QString companion() const { return m_dir.filePath(QStringLiteral("out.tags.m4a")); }
+
+    // Every audio packet with its timestamps, duration and checksum.
+    QByteArray audioPackets(const QString& path) const {
+        QByteArray packets;
+        const QString list = m_fixtures.ffmpeg({"-i", path, "-map", "0:a", "-c", "copy", "-f",
+                                                "framemd5", QStringLiteral("packets.txt")});
+        for (const QByteArray& line : TestFiles::read(list).split('\n')) {
+            if (!line.startsWith('#'))
+                packets += line + '\n';
+        }
+        return packets;
+    }
 
     void expectRefusedUntouched(const ResolvedMetadata& metadata) {
         const QByteArray before = TestFiles::read(m_file);
@@ -105,10 +87,8 @@ class M4ATagWriterTest : public QObject {
 
 private slots:
     void initTestCase() {
-        m_encoded = m_dir.filePath(QStringLiteral("encoded.m4a"));
-        FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.3"),
-                            QStringLiteral("-c:a"), QStringLiteral("aac"), m_encoded});
+        m_encoded = m_fixtures.write(QStringLiteral("encoded.m4a"), MediaFixtures::Format::m4a,
+                                     TestSignal::sweep(57330, 2, 44100), 44100, 2);
         m_file = m_dir.filePath(QStringLiteral("out.m4a"));
     }
 
@@ -119,30 +99,29 @@ private slots:
 
     void writesEveryItemAndTheCover_data() {
         QTest::addColumn<QByteArray>("format");
-        QTest::addColumn<int>("codec");
-        QTest::newRow("jpeg") << QByteArray("jpeg") << int(AV_CODEC_ID_MJPEG);
-        QTest::newRow("png") << QByteArray("png") << int(AV_CODEC_ID_PNG);
+        QTest::addColumn<int>("coverType");
+        QTest::newRow("jpeg") << QByteArray("jpeg") << 13;
+        QTest::newRow("png") << QByteArray("png") << 14;
     }
     void writesEveryItemAndTheCover() {
         QFETCH(QByteArray, format);
-        QFETCH(int, codec);
+        QFETCH(int, coverType);
         const QByteArray packets = audioPackets(m_file);
         const QByteArray cover = picture(format.constData());
 
         M4ATagWriter::writeM4ATags(m_file, {allTags(), cover}, {});
 
-        const ReadBack back = readBack(m_file);
-        const QMap<QString, QString> expected{{QStringLiteral("title"), QStringLiteral("Título")},
-                                              {QStringLiteral("artist"), QStringLiteral("Artist")},
-                                              {QStringLiteral("album"), QStringLiteral("Album")},
-                                              {QStringLiteral("date"), QStringLiteral("2024")},
-                                              {QStringLiteral("genre"), QStringLiteral("Jazz")},
-                                              {QStringLiteral("track"), QStringLiteral("12")}};
-        QCOMPARE(back.items, expected);
-        QCOMPARE(back.pictures.size(), 1);
-        QCOMPARE(int(back.pictures.first().first), codec);
-        QCOMPARE(back.pictures.first().second, cover);
+        // In the muxer's order.
+        QCOMPARE(
+            items(m_file),
+            (QStringList{"©nam 1 Título", "©ART 1 Artist", "©alb 1 Album", "©day 1 2024",
+                         "©gen 1 Jazz", "covr " + QString::number(coverType) + ' ' + cover.toHex(),
+                         "trkn 0 0000000c00000000"}));
+        MusicTags probed = allTags();
+        probed.track = QStringLiteral("12");
+        QCOMPARE(MediaProbe().inspect(m_file, std::nullopt, std::nullopt).tags, probed);
         QCOMPARE(audioPackets(m_file), packets);
+        QCOMPARE(decodeWithFFmpeg(m_file).frames, qint64(57330));
         QVERIFY(!QFile::exists(companion()));
     }
 
@@ -151,32 +130,31 @@ private slots:
         MusicTags onlyArtist;
         onlyArtist.artist = QStringLiteral("Other");
         M4ATagWriter::writeM4ATags(m_file, {onlyArtist, std::nullopt}, {});
-        const ReadBack back = readBack(m_file);
-        QCOMPARE(back.items,
-                 (QMap<QString, QString>{{QStringLiteral("artist"), QStringLiteral("Other")}}));
-        QVERIFY(back.pictures.isEmpty());
+        QCOMPARE(items(m_file), QStringList{"©ART 1 Other"});
 
+        // Nothing left to write still rewrites the file, now without items.
         M4ATagWriter::writeM4ATags(m_file, {}, {});
-        QVERIFY(readBack(m_file).items.isEmpty());
+        QCOMPARE(items(m_file), QStringList());
+        QCOMPARE(decodeWithFFmpeg(m_file).frames, qint64(57330));
     }
 
     void trackNumberItem_data() {
         QTest::addColumn<QString>("track");
-        QTest::addColumn<QByteArray>("payload");
-        QTest::newRow("number of total") << "12/20" << QByteArray::fromHex("0000000c00000000");
-        QTest::newRow("leading slash") << "/3" << QByteArray::fromHex("0000000300000000");
-        QTest::newRow("largest") << "65535" << QByteArray::fromHex("0000ffff00000000");
-        // The muxer leaves a track number of 0 out.
-        QTest::newRow("zero") << "0" << QByteArray();
-        QTest::newRow("empty") << "" << QByteArray();
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("number of total") << "12/20" << QStringList{"trkn 0 0000000c00000000"};
+        QTest::newRow("leading slash") << "/3" << QStringList{"trkn 0 0000000300000000"};
+        QTest::newRow("largest") << "65535" << QStringList{"trkn 0 0000ffff00000000"};
+        // FFmpeg's muxer leaves a track number of 0 out.
+        QTest::newRow("zero") << "0" << QStringList();
+        QTest::newRow("empty") << "" << QStringList();
     }
     void trackNumberItem() {
         QFETCH(QString, track);
-        QFETCH(QByteArray, payload);
+        QFETCH(QStringList, expected);
         MusicTags tags;
         tags.track = track;
         M4ATagWriter::writeM4ATags(m_file, {tags, std::nullopt}, {});
-        QCOMPARE(trackItem(m_file), payload);
+        QCOMPARE(items(m_file), expected);
     }
 
     void refusesTrackTexts_data() {
@@ -194,11 +172,10 @@ private slots:
     }
 
     void refusesACoverTheFileCannotCarry() {
-        const QString gif = m_dir.filePath(QStringLiteral("cover.gif"));
-        FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("color=c=blue:s=40x30"), QStringLiteral("-frames:v"),
-                            QStringLiteral("1"), gif});
+        const QString gif = m_fixtures.ffmpeg({"-f", "lavfi", "-i", "color=c=blue:s=40x30",
+                                               "-frames:v", "1", QStringLiteral("cover.gif")});
         expectRefusedUntouched({allTags(), TestFiles::read(gif)});
+        expectRefusedUntouched({allTags(), QByteArray("not a picture")});
     }
 
     void aFileThatIsNoM4AStaysAsItIs() {

@@ -1,10 +1,11 @@
 #include "AudioError.h"
 #include "AwaitTask.h"
-#include "FFmpegTool.h"
 #include "FaultyFileSystem.h"
+#include "MediaFixtures.h"
 #include "MetadataService.h"
 #include "PlatformError.h"
 #include "TestFiles.h"
+#include "TestSignal.h"
 #include "UuidText.h"
 
 #include <QBuffer>
@@ -110,6 +111,7 @@ class MetadataServiceTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    MediaFixtures m_fixtures{m_dir.path()};
     Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
     QString m_sources = m_workspace.sources();
     QString m_plainMp3; // audio frames only, for sources whose tag the test writes itself
@@ -145,12 +147,9 @@ class MetadataServiceTest : public QObject {
 private slots:
     void initTestCase() {
         m_workspace.prepare();
-        m_plainMp3 = inDir(QStringLiteral("plain.mp3"));
-        FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("sine=duration=0.3"), QStringLiteral("-c:a"),
-                            QStringLiteral("libmp3lame"), QStringLiteral("-id3v2_version"),
-                            QStringLiteral("0"), QStringLiteral("-write_xing"), QStringLiteral("0"),
-                            m_plainMp3});
+        m_plainMp3 = m_fixtures.write(QStringLiteral("plain.mp3"), MediaFixtures::Format::mp3,
+                                      TestSignal::sweep(13230, 1, 44100), 44100, 1,
+                                      {"-id3v2_version", "0", "-write_xing", "0"});
     }
 
     void init() {
@@ -348,10 +347,8 @@ private slots:
         MediaSource source;
         QByteArray picture;
         if (gif) {
-            const QString path = inDir(QStringLiteral("small.gif"));
-            FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("color=c=blue:s=40x30"), QStringLiteral("-frames:v"),
-                                QStringLiteral("1"), path});
+            const QString path = m_fixtures.ffmpeg(
+                {"-f", "lavfi", "-i", "color=c=blue:s=40x30", "-frames:v", "1", "small.gif"});
             picture = TestFiles::read(path);
             source = mp3WithPictures(QStringLiteral("art.mp3"), {picture});
         } else {
@@ -360,13 +357,9 @@ private slots:
             TestFiles::write(path, encoded(noise(0, true, true).copy(0, 0, 300, 300), "png"));
             picture = TestFiles::read(path);
             QVERIFY(picture.size() > ResolvedMetadata::maxCoverBytes);
-            FFmpegTool::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("sine=duration=0.3"), QStringLiteral("-i"), path,
-                                QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
-                                QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                                QStringLiteral("-c:v"), QStringLiteral("copy"),
-                                QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"),
-                                inSources(QStringLiteral("art.m4a"))});
+            m_fixtures.ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.3", "-i", path, "-map", "0",
+                               "-map", "1", "-c:a", "aac", "-c:v", "copy", "-disposition:v",
+                               "attached_pic", inSources(QStringLiteral("art.m4a"))});
             source.relativePath = QStringLiteral("art.m4a");
         }
         ConversionRecipe recipe;
