@@ -3,6 +3,7 @@
 #include "ITunesItem.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "Outcome.h"
 #include "PlatformError.h"
 #include "TestSignal.h"
 
@@ -27,18 +28,6 @@ Q_DECLARE_METATYPE(std::vector<Item>)
 Q_DECLARE_METATYPE(MusicTags)
 
 namespace {
-
-// "ok", the raw value of the AudioError thrown, or "platform" for a PlatformError.
-template <typename Work> QString outcome(Work work) {
-    try {
-        work();
-        return QStringLiteral("ok");
-    } catch (const AudioError& error) {
-        return error.rawValue();
-    } catch (const PlatformError&) {
-        return QStringLiteral("platform");
-    }
-}
 
 MediaSource probe(const QString& path) {
     return MediaProbe().inspect(path, std::nullopt, std::nullopt);

@@ -1,5 +1,6 @@
 #include "AssemblyPlan.h"
 #include "AudioError.h"
+#include "Outcome.h"
 #include "PCMAssembler.h"
 
 #include <QTest>
@@ -52,16 +53,6 @@ double assemble(const AssemblyPlan& plan, double rate, int channels,
 
 float ramp(int source, qint64 frame) {
     return float((source + 1) * 1000 + frame) / 1e5f;
-}
-
-// The code the work threw, or nothing when it succeeded.
-std::optional<AudioError::Code> codeOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const AudioError& error) {
-        return error.code();
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -149,26 +140,25 @@ void PCMAssemblyTest::nonFiniteSampleIsCorrupt() {
     assembler.addBlock(good);
     std::vector<float> bad(100, 0.5f);
     bad[50] = std::nanf("");
-    QCOMPARE(codeOf([&] { assembler.addBlock(bad); }), AudioError::Code::corrupt);
+    QCOMPARE(outcome([&] { assembler.addBlock(bad); }), "corrupt");
     QCOMPARE(consumed, 1);
 }
 
 void PCMAssemblyTest::endCheckTolerance_data() {
     QTest::addColumn<qint64>("decoded");
-    QTest::addColumn<bool>("passes");
-    QTest::newRow("1,323 short") << qint64(44100 - 1323) << true;
-    QTest::newRow("1,324 short") << qint64(44100 - 1324) << false;
-    QTest::newRow("1,323 over") << qint64(44100 + 1323) << true;
-    QTest::newRow("1,324 over") << qint64(44100 + 1324) << false;
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("1,323 short") << qint64(44100 - 1323) << "ok";
+    QTest::newRow("1,324 short") << qint64(44100 - 1324) << "validation";
+    QTest::newRow("1,323 over") << qint64(44100 + 1323) << "ok";
+    QTest::newRow("1,324 over") << qint64(44100 + 1324) << "validation";
 }
 
 void PCMAssemblyTest::endCheckTolerance() {
     QFETCH(qint64, decoded);
-    QFETCH(bool, passes);
+    QFETCH(QString, expected);
     const auto plan = AssemblyPlan::make({sourceOf(1.0)}, ConversionRecipe(), 44100, 1);
     Output out;
-    const auto code = codeOf([&] { assemble(plan, 44100, 1, {decoded}, out, 4096); });
-    QCOMPARE(code, passes ? std::nullopt : std::optional(AudioError::Code::validation));
+    QCOMPARE(outcome([&] { assemble(plan, 44100, 1, {decoded}, out, 4096); }), expected);
 }
 
 void PCMAssemblyTest::progressIsThrottled() {
@@ -205,8 +195,7 @@ void PCMAssemblyTest::ranges() {
     clip.range = AudioRange{start, end};
     clip.removeSelection = true;
     if (expected.isEmpty()) {
-        QCOMPARE(codeOf([&] { AssemblyPlan::ranges(sourceOf(10.0), clip); }),
-                 AudioError::Code::invalidRange);
+        QCOMPARE(outcome([&] { AssemblyPlan::ranges(sourceOf(10.0), clip); }), "invalidRange");
     } else {
         QCOMPARE(AssemblyPlan::ranges(sourceOf(10.0), clip), expected);
     }
@@ -214,18 +203,18 @@ void PCMAssemblyTest::ranges() {
 
 void PCMAssemblyTest::planRefusals_data() {
     QTest::addColumn<int>("row");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("crossfade and gap") << 0 << int(AudioError::Code::invalidSettings);
-    QTest::newRow("source shorter than two crossfades") << 1 << int(AudioError::Code::invalidRange);
-    QTest::newRow("track -1") << 2 << int(AudioError::Code::noAudio);
-    QTest::newRow("track past the last") << 3 << int(AudioError::Code::noAudio);
-    QTest::newRow("range 1 tick too long") << 4 << int(AudioError::Code::invalidRange);
-    QTest::newRow("range 10 us over still fits") << 5 << -1;
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("crossfade and gap") << 0 << "invalidSettings";
+    QTest::newRow("source shorter than two crossfades") << 1 << "invalidRange";
+    QTest::newRow("track -1") << 2 << "noAudio";
+    QTest::newRow("track past the last") << 3 << "noAudio";
+    QTest::newRow("range 1 tick too long") << 4 << "invalidRange";
+    QTest::newRow("range 10 us over still fits") << 5 << "ok";
 }
 
 void PCMAssemblyTest::planRefusals() {
     QFETCH(int, row);
-    QFETCH(int, expected);
+    QFETCH(QString, expected);
     ConversionRecipe recipe;
     QList<MediaSource> sources{sourceOf(10.0), sourceOf(10.0)};
     switch (row) {
@@ -251,8 +240,7 @@ void PCMAssemblyTest::planRefusals() {
         recipe.range = AudioRange{0, 10'000'010};
         break;
     }
-    const auto code = codeOf([&] { AssemblyPlan::make(sources, recipe, 44100, 2); });
-    QCOMPARE(code, expected < 0 ? std::nullopt : std::optional(AudioError::Code(expected)));
+    QCOMPARE(outcome([&] { AssemblyPlan::make(sources, recipe, 44100, 2); }), expected);
 }
 
 void PCMAssemblyTest::freeSpaceEstimate() {

@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 #include "NativePCMStream.h"
 #include "OpusPCMStream.h"
+#include "Outcome.h"
 #include "PCMStream.h"
 #include "PlatformError.h"
 #include "ResampledPCMStream.h"
@@ -54,18 +55,6 @@ Decoded decode(const QString& path, const AudioRange& range) {
     const MediaSource source = probe(path);
     const AudioTrackInfo& track = source.tracks.front();
     return readAll(*makeStream(path, source, range, track.sampleRate, int(track.channels), 0, {}));
-}
-
-// "ok", the raw value of the AudioError thrown, or "platform" for a PlatformError.
-template <typename Work> QString outcome(Work work) {
-    try {
-        work();
-        return QStringLiteral("ok");
-    } catch (const AudioError& error) {
-        return error.rawValue();
-    } catch (const PlatformError&) {
-        return QStringLiteral("platform");
-    }
 }
 
 // A source of known chunks that counts its reads and can fail on a chosen one.
