@@ -21,7 +21,7 @@ namespace {
 constexpr qint64 spaceMargin = 50'000'000;
 constexpr double sourceLifetime = 86'400;
 
-// Backup tools skip a folder holding this file (Cache Directory Tagging Specification). The tag
+// Backup tools skip a folder holding this file (the cache directory tagging convention). The tag
 // marks the folder, it is not part of its content: emptying or sweeping the folder leaves it.
 const QString cacheTagName = QStringLiteral("CACHEDIR.TAG");
 const QByteArray cacheTagSignature = "Signature: 8a477f597d28d172789f06886806bc55";
