@@ -1,0 +1,257 @@
+#include "AudioPipeline.h"
+
+#include "AssemblyPlan.h"
+#include "AudioError.h"
+#include "CancellationError.h"
+#include "FastExtraction.h"
+#include "FileNames.h"
+#include "LameEncoder.h"
+#include "LoudnessMeter.h"
+#include "M4ATagWriter.h"
+#include "NativeEncoder.h"
+#include "NormalisationGain.h"
+#include "OutputValidator.h"
+#include "PCMAssembler.h"
+#include "PCMStream.h"
+#include "UuidText.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<double, 9> mp3Rates{8000,  11025, 12000, 16000, 22050,
+                                         24000, 32000, 44100, 48000};
+constexpr std::array<qint64, 6> sizeLadder{320, 256, 192, 128, 96, 64};
+
+[[noreturn]] void fail(AudioError::Code code) {
+    throw AudioError(code);
+}
+
+QList<qint64> bitrateCandidates(const ConversionRecipe& recipe) {
+    if (!recipe.maxBytes)
+        return {recipe.bitrate};
+    QList<qint64> candidates;
+    for (const qint64 bitrate : sizeLadder) {
+        if (bitrate <= recipe.bitrate)
+            candidates.append(bitrate);
+    }
+    if (candidates.isEmpty())
+        fail(AudioError::Code::impossibleSize);
+    return candidates;
+}
+
+std::unique_ptr<AudioEncoder> openEncoder(const QString& url, double rate, int channels,
+                                          const ConversionRecipe& recipe,
+                                          const ResolvedMetadata& metadata) {
+    if (recipe.format == OutputFormat::mp3)
+        return std::make_unique<LameEncoder>(url, rate, channels, recipe, metadata.tags,
+                                             metadata.cover);
+    return std::make_unique<NativeEncoder>(url, rate, channels, recipe);
+}
+
+} // namespace
+
+// The values one conversion settles before its first attempt.
+struct AudioPipeline::Settled {
+    const ConversionJob& job;
+    const MediaSource& first;
+    const AudioTrackInfo& selected;
+    ResolvedMetadata metadata;
+    double rate;
+    int channels;
+};
+
+AudioPipeline::AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata)
+    : m_workspace(std::move(workspace)), m_resolveMetadata(std::move(resolveMetadata)) {}
+
+QCoro::Task<LibraryItem> AudioPipeline::convert(ConversionJob job, ProgressCallback progress,
+                                                std::stop_token stop) {
+    co_return co_await m_executor.run(
+        [this, job = std::move(job), progress = std::move(progress), stop = std::move(stop)] {
+            return convertNow(job, progress, stop);
+        });
+}
+
+LibraryItem AudioPipeline::convertNow(const ConversionJob& job, const ProgressCallback& progress,
+                                      const std::stop_token& stop) const {
+    if (job.sources.isEmpty())
+        fail(AudioError::Code::missingSource);
+    const MediaSource& first = job.sources.first();
+    const ConversionRecipe& recipe = job.recipe;
+    ResolvedMetadata metadata;
+    if (isLossy(recipe.format))
+        metadata = m_resolveMetadata(first, recipe);
+
+    const ConversionRecipe firstRecipe = recipe.resolved(first);
+    if (firstRecipe.trackIndex < 0 || firstRecipe.trackIndex >= first.tracks.size())
+        fail(AudioError::Code::noAudio);
+    const AudioTrackInfo& selected = first.tracks[firstRecipe.trackIndex];
+    firstRecipe.validated(selected.duration);
+
+    const double rate = recipe.sampleRate != 0 ? recipe.sampleRate : selected.sampleRate;
+    if (recipe.format == OutputFormat::mp3 &&
+        std::find(mp3Rates.begin(), mp3Rates.end(), rate) == mp3Rates.end())
+        fail(AudioError::Code::unsupported);
+    const qint64 channels = recipe.channels != 0 ? recipe.channels : selected.channels;
+    if (channels != 1 && channels != 2)
+        fail(AudioError::Code::unsupported);
+
+    const Settled settled{job, first, selected, std::move(metadata), rate, int(channels)};
+    for (const qint64 bitrate : bitrateCandidates(recipe)) {
+        throwIfCancelled(stop);
+        ConversionRecipe attemptRecipe = recipe;
+        attemptRecipe.bitrate = bitrate;
+        attemptRecipe.vbr = recipe.maxBytes ? false : recipe.vbr;
+        if (auto item = attempt(settled, attemptRecipe, progress, stop))
+            return *item;
+    }
+    fail(AudioError::Code::impossibleSize);
+}
+
+std::optional<LibraryItem> AudioPipeline::attempt(const Settled& settled,
+                                                  const ConversionRecipe& recipe,
+                                                  const ProgressCallback& progress,
+                                                  const std::stop_token& stop) const {
+    const QString temporary =
+        m_workspace.temporary() + QLatin1Char('/') + uuidText(settled.job.id) + QLatin1Char('-') +
+        uuidText(QUuid::createUuid()) + QLatin1Char('.') + rawValue(recipe.format);
+    progress(PipelineProgress{JobState::converting, 0});
+    try {
+        return finishAttempt(settled, recipe, temporary, progress, stop);
+    } catch (...) {
+        // Once its record exists the work file belongs to the journal's recovery.
+        const QString record =
+            m_workspace.journal() + QLatin1Char('/') + uuidText(settled.job.id) + ".json";
+        if (!QFile::exists(record))
+            QFile::remove(temporary);
+        throw;
+    }
+}
+
+std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
+                                                        const ConversionRecipe& recipe,
+                                                        const QString& temporary,
+                                                        const ProgressCallback& progress,
+                                                        const std::stop_token& stop) const {
+    const ConversionJob& job = settled.job;
+    double duration = 0;
+    if (recipe.fastExtract) {
+        if (job.sources.size() != 1)
+            fail(AudioError::Code::invalidSettings);
+        duration = FastExtraction::passthrough(settled.first, recipe, m_workspace, temporary, stop);
+    } else {
+        duration = render(job.sources, recipe, settled.rate, settled.channels, temporary,
+                          settled.metadata, progress, stop);
+    }
+    if (recipe.format == OutputFormat::m4a)
+        M4ATagWriter::writeM4ATags(temporary, settled.metadata, stop);
+
+    progress(PipelineProgress{JobState::validating, 0.95});
+    const double expectedRate = recipe.sampleRate == 0 || recipe.fastExtract
+                                    ? settled.selected.sampleRate
+                                    : recipe.sampleRate;
+    const MediaSource verified = OutputValidator::validate(temporary, recipe.format, duration,
+                                                           expectedRate, settled.channels, stop);
+    if (recipe.maxBytes && verified.bytes > *recipe.maxBytes) {
+        QFile file(temporary);
+        if (!file.remove())
+            throw PlatformError(file.errorString());
+        return std::nullopt;
+    }
+
+    std::optional<LoudnessReading> reading;
+    if (recipe.targetLUFS || recipe.peakNormalize)
+        reading = measure(temporary, verified, settled.rate, settled.channels, stop);
+
+    const QString stem =
+        recipe.name.isEmpty() ? nameWithoutExtension(settled.first.originalName) : recipe.name;
+    const QString title = safeName(stem);
+    const QString name = title + QLatin1Char('-') + uuidText(job.id).left(8) + QLatin1Char('.') +
+                         rawValue(recipe.format);
+    if (QFile::exists(m_workspace.library() + QLatin1Char('/') + name))
+        fail(AudioError::Code::validation);
+
+    LibraryItem item;
+    item.id = job.id;
+    item.fileName = name;
+    item.title = title;
+    item.format = recipe.format;
+    item.duration = verified.duration;
+    item.bytes = verified.bytes;
+    item.sampleRate = verified.tracks.first().sampleRate;
+    item.channels = verified.tracks.first().channels;
+    item.createdAt = ReferenceDate::now();
+    item.exported = false;
+    item.loudness = reading;
+    m_workspace.promoteValidated(item, temporary);
+    progress(PipelineProgress{JobState::ready, 1.0});
+    return item;
+}
+
+double AudioPipeline::render(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
+                             double rate, int channels, const QString& destination,
+                             const ResolvedMetadata& metadata, const ProgressCallback& progress,
+                             const std::stop_token& stop) const {
+    float gain = 1;
+    if (recipe.peakNormalize || recipe.targetLUFS) {
+        LoudnessMeter meter(rate, channels);
+        float peak = 0;
+        processPCM(
+            sources, recipe, rate, channels, 1, false,
+            [&](std::span<const float> block) {
+                meter.add(block);
+                for (const float sample : block)
+                    peak = std::max(peak, std::fabs(sample));
+            },
+            [&](const PipelineProgress& report) {
+                progress(PipelineProgress{JobState::analyzing, report.fraction});
+            },
+            stop);
+        gain = normalisationGain(recipe.targetLUFS, recipe.peakNormalize, meter.reading(), peak);
+    }
+    const auto encoder = openEncoder(destination, rate, channels, recipe, metadata);
+    const double seconds = processPCM(
+        sources, recipe, rate, channels, gain, true,
+        [&](std::span<const float> block) { encoder->write(block); }, progress, stop);
+    encoder->finish();
+    return seconds;
+}
+
+double AudioPipeline::processPCM(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
+                                 double rate, int channels, float masterGain, bool limitSamples,
+                                 const std::function<void(std::span<const float>)>& consume,
+                                 const ProgressCallback& progress,
+                                 const std::stop_token& stop) const {
+    const AssemblyPlan plan = AssemblyPlan::make(sources, recipe, rate, channels);
+    m_workspace.checkSpace(plan.estimate);
+    PCMAssembler assembler(plan, rate, channels, masterGain, limitSamples, consume, progress);
+    for (int i = 0; i < sources.size(); ++i) {
+        assembler.beginSource(i);
+        const QString url = m_workspace.sourceURL(sources[i]);
+        for (const AudioRange& stretch : plan.stretches[i]) {
+            const auto stream = makeStream(url, sources[i], stretch, rate, channels,
+                                           plan.clips[i].trackIndex, stop);
+            while (auto block = stream->next()) {
+                throwIfCancelled(stop);
+                assembler.addBlock(*block);
+            }
+        }
+        assembler.endSource();
+    }
+    return assembler.finish();
+}
+
+LoudnessReading AudioPipeline::measure(const QString& file, const MediaSource& verified,
+                                       double rate, int channels,
+                                       const std::stop_token& stop) const {
+    LoudnessMeter meter(rate, channels);
+    const auto stream = makeStream(file, verified, AudioRange::fromSeconds(0, verified.duration),
+                                   rate, channels, 0, stop);
+    while (auto block = stream->next())
+        meter.add(*block);
+    return meter.reading();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ConversionJob.h"
+#include "LibraryItem.h"
+#include "PipelineProgress.h"
+#include "ResolvedMetadata.h"
+#include "SerialExecutor.h"
+#include "Workspace.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <stop_token>
+
+// Turns one job into one verified file in the library: settles rate and channels, runs one
+// encoding attempt per size-target candidate (render or fast extraction), tags, validates,
+// measures loudness when normalising, names the file and promotes it through the journal.
+// An actor: conversions run one at a time on its own thread and are awaited by the caller.
+class AudioPipeline {
+public:
+    // Resolves the tags and cover of a lossy output; called on the pipeline's thread.
+    using MetadataResolver =
+        std::function<ResolvedMetadata(const MediaSource& source, const ConversionRecipe& recipe)>;
+
+    AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata);
+
+    // Every report is handed to `progress` and the conversion goes on only once it returned.
+    // Throws AudioError, PlatformError, or CancellationError once `stop` is requested.
+    QCoro::Task<LibraryItem> convert(ConversionJob job, ProgressCallback progress,
+                                     std::stop_token stop = {});
+
+    // The same conversion on the calling thread.
+    LibraryItem convertNow(const ConversionJob& job, const ProgressCallback& progress,
+                           const std::stop_token& stop) const;
+
+    const Workspace& workspace() const { return m_workspace; }
+
+private:
+    struct Settled;
+
+    // One encoding attempt at the recipe's bitrate; nothing when the file is over the size target.
+    std::optional<LibraryItem> attempt(const Settled& settled, const ConversionRecipe& recipe,
+                                       const ProgressCallback& progress,
+                                       const std::stop_token& stop) const;
+    std::optional<LibraryItem> finishAttempt(const Settled& settled, const ConversionRecipe& recipe,
+                                             const QString& temporary,
+                                             const ProgressCallback& progress,
+                                             const std::stop_token& stop) const;
+    double render(const QList<MediaSource>& sources, const ConversionRecipe& recipe, double rate,
+                  int channels, const QString& destination, const ResolvedMetadata& metadata,
+                  const ProgressCallback& progress, const std::stop_token& stop) const;
+    double processPCM(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
+                      double rate, int channels, float masterGain, bool limitSamples,
+                      const std::function<void(std::span<const float>)>& consume,
+                      const ProgressCallback& progress, const std::stop_token& stop) const;
+    LoudnessReading measure(const QString& file, const MediaSource& verified, double rate,
+                            int channels, const std::stop_token& stop) const;
+
+    Workspace m_workspace;
+    MetadataResolver m_resolveMetadata;
+    SerialExecutor m_executor;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "MediaSource.h"
+#include "OutputFormat.h"
+
+#include <QString>
+
+#include <stop_token>
+
+// Proves that a written file is what the job asked for before it may enter the library: probed
+// like a new import, compared with the expectations, then decoded whole once more.
+class OutputValidator {
+public:
+    // Returns the probed file. Throws AudioError validation for every failed expectation; errors
+    // of the probe and of decoding pass on unchanged.
+    static MediaSource validate(const QString& url, OutputFormat format, double duration,
+                                double rate, int channels, const std::stop_token& stop);
+
+    // The largest difference from the expected length that still passes, in seconds.
+    static double tolerance(OutputFormat format, double rate);
+};
