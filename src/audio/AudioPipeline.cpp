@@ -70,10 +70,9 @@ AudioPipeline::AudioPipeline(Workspace workspace, MetadataResolver resolveMetada
 
 QCoro::Task<LibraryItem> AudioPipeline::convert(ConversionJob job, ProgressCallback progress,
                                                 std::stop_token stop) {
-    co_return co_await m_executor.run(
-        [this, job = std::move(job), progress = std::move(progress), stop = std::move(stop)] {
-            return convertNow(job, progress, stop);
-        });
+    // Not a coroutine itself: g++ 12 destroys a lambda made inside a co_await operand twice.
+    return m_executor.run([this, job = std::move(job), progress = std::move(progress),
+                           stop = std::move(stop)] { return convertNow(job, progress, stop); });
 }
 
 LibraryItem AudioPipeline::convertNow(const ConversionJob& job, const ProgressCallback& progress,
