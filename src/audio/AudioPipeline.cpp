@@ -125,8 +125,13 @@ std::optional<LibraryItem> AudioPipeline::attempt(const Settled& settled,
         // Once its record exists the work file belongs to the journal's recovery.
         const QString record =
             m_workspace.journal() + QLatin1Char('/') + uuidText(settled.job.id) + ".json";
-        if (!QFile::exists(record))
-            QFile::remove(temporary);
+        if (!QFile::exists(record)) {
+            try {
+                m_workspace.fileSystem().remove(temporary);
+            } catch (const PlatformError&) {
+                // The attempt may have failed before the file was created.
+            }
+        }
         throw;
     }
 }
@@ -156,9 +161,7 @@ std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
     const MediaSource verified = OutputValidator::validate(temporary, recipe.format, duration,
                                                            expectedRate, settled.channels, stop);
     if (recipe.maxBytes && verified.bytes > *recipe.maxBytes) {
-        QFile file(temporary);
-        if (!file.remove())
-            throw PlatformError(file.errorString());
+        m_workspace.fileSystem().remove(temporary);
         return std::nullopt;
     }
 
