@@ -1,4 +1,5 @@
 #include "AudioError.h"
+#include "FaultyFileSystem.h"
 #include "IsolatedHome.h"
 #include "OutputPromotion.h"
 #include "TestFiles.h"
@@ -13,16 +14,6 @@
 namespace {
 
 const QByteArray cacheTagSignature = "Signature: 8a477f597d28d172789f06886806bc55";
-
-// A volume that reports fixed free-space figures.
-class FixedVolume : public FileSystem {
-public:
-    explicit FixedVolume(QList<qint64> figures) : m_figures(std::move(figures)) {}
-    QList<qint64> capacityFigures(const QString&) const override { return m_figures; }
-
-private:
-    QList<qint64> m_figures;
-};
 
 bool isTagged(const QString& folder) {
     return TestFiles::read(folder + QStringLiteral("/CACHEDIR.TAG")).startsWith(cacheTagSignature);
@@ -156,8 +147,9 @@ void TestWorkspace::checkSpaceKeepsMargin() {
     QFETCH(QList<qint64>, figures);
     QFETCH(qint64, required);
     QFETCH(bool, passes);
-    const Workspace workspace(QStringLiteral("/nowhere"), std::nullopt,
-                              std::make_shared<FixedVolume>(figures));
+    const auto volume = std::make_shared<FaultyFileSystem>();
+    volume->setCapacityFigures(figures);
+    const Workspace workspace(QStringLiteral("/nowhere"), std::nullopt, volume);
     try {
         workspace.checkSpace(required);
         QVERIFY(passes);

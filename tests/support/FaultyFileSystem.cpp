@@ -13,3 +13,7 @@ int FaultyFileSystem::injectedError(Operation operation, const QString& path) co
     ++m_steps;
     return m_rule ? m_rule(m_steps, operation, path) : 0;
 }
+
+QList<qint64> FaultyFileSystem::capacityFigures(const QString& path) const {
+    return m_capacityFigures ? *m_capacityFigures : FileSystem::capacityFigures(path);
+}

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The real file system, except that a rule may make any step fail with an errno, as a full
 // disk, a failing drive or an unusual volume would. Steps are counted from 1.
@@ -18,10 +19,15 @@ public:
 
     int steps() const { return m_steps; }
 
+    // From now on the volume reports these free-space figures instead of its own.
+    void setCapacityFigures(QList<qint64> figures) { m_capacityFigures = std::move(figures); }
+    QList<qint64> capacityFigures(const QString& path) const override;
+
 protected:
     int injectedError(Operation operation, const QString& path) const override;
 
 private:
     Rule m_rule;
     mutable int m_steps = 0;
+    std::optional<QList<qint64>> m_capacityFigures;
 };
