@@ -1,9 +1,11 @@
 #include "AudioError.h"
 #include "ConversionRecipe.h"
 #include "DecodedAudio.h"
+#include "EncoderFeed.h"
 #include "LameEncoder.h"
 #include "MusicTags.h"
 #include "PlatformError.h"
+#include "TestFiles.h"
 #include "Tone.h"
 
 #include <QBuffer>
@@ -17,27 +19,11 @@
 
 namespace {
 
-constexpr qsizetype chunkFrames = 4096;
-
 ConversionRecipe mp3Recipe(qint64 bitrate, bool vbr) {
     ConversionRecipe recipe;
     recipe.bitrate = bitrate;
     recipe.vbr = vbr;
     return recipe;
-}
-
-void writeInChunks(AudioEncoder& encoder, const std::vector<float>& samples, int channels) {
-    const std::span<const float> all(samples);
-    for (std::size_t at = 0; at < all.size(); at += std::size_t(chunkFrames * channels))
-        encoder.write(
-            all.subspan(at, std::min(all.size() - at, std::size_t(chunkFrames * channels))));
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
@@ -153,7 +139,7 @@ void LameEncoderTest::roundTrip() {
     encoder.finish();
 
     // No tag: the information frame is the first thing in the file, and no ID3v1 tag ends it.
-    const QByteArray file = readAll(path);
+    const QByteArray file = TestFiles::read(path);
     QCOMPARE(informationFrameTag(file, 0), vbr ? QByteArray("Xing") : QByteArray("Info"));
     QVERIFY(!file.right(128).startsWith("TAG"));
 
@@ -183,7 +169,7 @@ void LameEncoderTest::tagFramesAndCover() {
     writeInChunks(encoder, makeTone(30000, 2, 44100, 440, 0.5f), 2);
     encoder.finish();
 
-    const QByteArray file = readAll(path);
+    const QByteArray file = TestFiles::read(path);
     const std::optional<Id3Tag> tag = parseId3(file);
     QVERIFY(tag);
     QCOMPARE(utf16Text(tag->frames.value("TIT2")), tags.title);
@@ -219,7 +205,7 @@ void LameEncoderTest::tagLargerThanLameBuffer() {
     writeInChunks(encoder, makeTone(20000, 1, 44100, 440, 0.5f), 1);
     encoder.finish();
 
-    const QByteArray file = readAll(path);
+    const QByteArray file = TestFiles::read(path);
     const std::optional<Id3Tag> tag = parseId3(file);
     QVERIFY(tag);
     QVERIFY(tag->size > 147456);
@@ -259,7 +245,7 @@ void LameEncoderTest::coverLimits() {
     LameEncoder encoder(path, 44100, 2, mp3Recipe(128, false), MusicTags{}, cover);
     encoder.write(makeTone(4096, 2, 44100, 440, 0.5f));
     encoder.finish();
-    const QByteArray file = readAll(path);
+    const QByteArray file = TestFiles::read(path);
     const std::optional<Id3Tag> tag = parseId3(file);
     if (pictureBytes < 0) {
         QVERIFY(!tag);
@@ -275,9 +261,9 @@ void LameEncoderTest::useAfterFinish() {
     LameEncoder encoder(path, 44100, 1, mp3Recipe(128, false), MusicTags{}, std::nullopt);
     encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
     encoder.finish();
-    const QByteArray written = readAll(path);
+    const QByteArray written = TestFiles::read(path);
     encoder.finish();
-    QCOMPARE(readAll(path), written);
+    QCOMPARE(TestFiles::read(path), written);
     try {
         encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
         QFAIL("write after finish succeeded");

@@ -1,9 +1,11 @@
 #include "AudioError.h"
 #include "ConversionRecipe.h"
 #include "DecodedAudio.h"
+#include "EncoderFeed.h"
 #include "FFmpegPointers.h"
 #include "NativeEncoder.h"
 #include "PlatformError.h"
+#include "TestFiles.h"
 #include "Tone.h"
 
 #include <QFile>
@@ -23,21 +25,6 @@ ConversionRecipe recipeFor(OutputFormat format, qint64 bitDepth = 16, qint64 bit
     recipe.bitDepth = bitDepth;
     recipe.bitrate = bitrate;
     return recipe;
-}
-
-void writeInChunks(AudioEncoder& encoder, const std::vector<float>& samples, int channels) {
-    constexpr std::size_t chunkFrames = 4096;
-    const std::span<const float> all(samples);
-    for (std::size_t at = 0; at < all.size(); at += chunkFrames * std::size_t(channels))
-        encoder.write(
-            all.subspan(at, std::min(all.size() - at, chunkFrames * std::size_t(channels))));
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 struct Chunk {
@@ -170,7 +157,7 @@ void NativeEncoderTest::pcmRoundTrip() {
     }
 
     // Only the format and the samples: no tag or signature chunks. The first sample is -1.0.
-    const QByteArray file = readAll(path);
+    const QByteArray file = TestFiles::read(path);
     QCOMPARE(file.left(4), aiff ? QByteArray("FORM") : QByteArray("RIFF"));
     QCOMPARE(file.mid(8, 4), aiff ? QByteArray("AIFF") : QByteArray("WAVE"));
     const QList<Chunk> chunks = chunksOf(file, aiff);
@@ -226,7 +213,7 @@ void NativeEncoderTest::m4aRoundTrip() {
             QVERIFY2(ratio > 0.8 && ratio < 1.2, qPrintable(QString::number(ratio)));
         }
     }
-    QVERIFY(!readAll(path).contains("Lavf"));
+    QVERIFY(!TestFiles::read(path).contains("Lavf"));
 }
 
 void NativeEncoderTest::m4aBitrate() {
@@ -270,9 +257,9 @@ void NativeEncoderTest::useAfterFinish() {
         NativeEncoder encoder(path, 44100, 1, recipeFor(format));
         encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
         encoder.finish();
-        const QByteArray written = readAll(path);
+        const QByteArray written = TestFiles::read(path);
         encoder.finish();
-        QCOMPARE(readAll(path), written);
+        QCOMPARE(TestFiles::read(path), written);
         try {
             encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
             QFAIL("write after finish succeeded");
