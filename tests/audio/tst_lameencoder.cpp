@@ -259,17 +259,7 @@ void LameEncoderTest::coverLimits() {
 void LameEncoderTest::useAfterFinish() {
     const QString path = m_dir.filePath(QStringLiteral("finished.mp3"));
     LameEncoder encoder(path, 44100, 1, mp3Recipe(128, false), MusicTags{}, std::nullopt);
-    encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
-    encoder.finish();
-    const QByteArray written = TestFiles::read(path);
-    encoder.finish();
-    QCOMPARE(TestFiles::read(path), written);
-    try {
-        encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
-        QFAIL("write after finish succeeded");
-    } catch (const AudioError& error) {
-        QCOMPARE(error.code(), AudioError::Code::encode);
-    }
+    verifyFinishIsFinal(encoder, path);
 }
 
 void LameEncoderTest::unwritableFolder() {

@@ -255,17 +255,7 @@ void NativeEncoderTest::useAfterFinish() {
     for (const OutputFormat format : {OutputFormat::m4a, OutputFormat::wav, OutputFormat::aiff}) {
         const QString path = m_dir.filePath(QStringLiteral("finished.") + rawValue(format));
         NativeEncoder encoder(path, 44100, 1, recipeFor(format));
-        encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
-        encoder.finish();
-        const QByteArray written = TestFiles::read(path);
-        encoder.finish();
-        QCOMPARE(TestFiles::read(path), written);
-        try {
-            encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
-            QFAIL("write after finish succeeded");
-        } catch (const AudioError& error) {
-            QCOMPARE(error.code(), AudioError::Code::encode);
-        }
+        verifyFinishIsFinal(encoder, path);
     }
 }
 

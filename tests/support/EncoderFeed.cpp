@@ -1,5 +1,11 @@
 #include "EncoderFeed.h"
 
+#include "AudioError.h"
+#include "TestFiles.h"
+#include "Tone.h"
+
+#include <QTest>
+
 #include <algorithm>
 #include <span>
 
@@ -9,4 +15,18 @@ void writeInChunks(AudioEncoder& encoder, const std::vector<float>& samples, int
     const std::size_t chunk = chunkFrames * std::size_t(channels);
     for (std::size_t at = 0; at < all.size(); at += chunk)
         encoder.write(all.subspan(at, std::min(all.size() - at, chunk)));
+}
+
+void verifyFinishIsFinal(AudioEncoder& encoder, const QString& path) {
+    encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
+    encoder.finish();
+    const QByteArray written = TestFiles::read(path);
+    encoder.finish();
+    QCOMPARE(TestFiles::read(path), written);
+    try {
+        encoder.write(makeTone(4096, 1, 44100, 440, 0.5f));
+        QFAIL("write after finish succeeded");
+    } catch (const AudioError& error) {
+        QCOMPARE(error.code(), AudioError::Code::encode);
+    }
 }
