@@ -1,6 +1,6 @@
 #include "DisplayText.h"
 
-#include <QLocale>
+#include "Localization.h"
 
 #include <array>
 #include <cmath>
@@ -10,24 +10,34 @@ QString timeText(double seconds) {
     if (!(seconds >= 0) || seconds >= firstBeyondInt64)
         return QStringLiteral("\u2014");
     const auto s = static_cast<long long>(seconds);
+    QLocale locale = interfaceLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto twoDigits = [&](long long value) {
+        const QString digits = locale.toString(value);
+        return value < 10 ? locale.zeroDigit() + digits : digits;
+    };
     if (s < 3600)
-        return QString::asprintf("%lld:%02lld", s / 60, s % 60);
-    return QString::asprintf("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+        return locale.toString(s / 60) + u':' + twoDigits(s % 60);
+    return locale.toString(s / 3600) + u':' + twoDigits(s / 60 % 60) + u':' + twoDigits(s % 60);
 }
 
 QString sizeText(qint64 bytes) {
-    const QLocale locale;
+    const QLocale locale = interfaceLocale();
     if (bytes > -1000 && bytes < 1000) {
-        const QString count = locale.toString(bytes);
-        return bytes == 1 || bytes == -1 ? count + QStringLiteral(" byte")
-                                         : count + QStringLiteral(" bytes");
+        const bool one = bytes == 1 || bytes == -1;
+        return L(one ? QStringLiteral("bytes.one") : QStringLiteral("bytes.other"))
+            .arg(locale.toString(bytes));
     }
     struct Unit {
-        const char* name;
+        const char* key;
         int decimals;
     };
-    constexpr std::array<Unit, 6> units{
-        {{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    constexpr std::array<Unit, 6> units{{{"bytes.kb", 0},
+                                         {"bytes.mb", 1},
+                                         {"bytes.gb", 2},
+                                         {"bytes.tb", 2},
+                                         {"bytes.pb", 2},
+                                         {"bytes.eb", 2}}};
     double value = std::abs(static_cast<double>(bytes));
     for (std::size_t i = 0;; ++i) {
         value /= 1000;
@@ -43,7 +53,7 @@ QString sizeText(qint64 bytes) {
                 if (number.endsWith(locale.decimalPoint()))
                     number.chop(locale.decimalPoint().size());
             }
-            return number + u' ' + QLatin1StringView(units[i].name);
+            return L(QString::fromLatin1(units[i].key)).arg(number);
         }
     }
 }

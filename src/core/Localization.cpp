@@ -5,3 +5,7 @@
 QString L(const QString& key) {
     return TextCatalog::shipped().lookup(key);
 }
+
+QLocale interfaceLocale() {
+    return TextCatalog::shipped().currentLocale();
+}

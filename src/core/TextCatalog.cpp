@@ -95,13 +95,21 @@ QString TextCatalog::bestMatch(const QStringList& preferred) const {
     return QStringLiteral("en");
 }
 
-QString TextCatalog::currentLanguage() const {
+QString TextCatalog::chosenTable() const {
     // Unset, "system" and any value that names no table follow the device. The value is only ever
     // compared with the codes of the tables read, never used to reach a file.
     const QString chosen = UserDefaults().value(QStringLiteral("language")).toString();
-    if (hasTable(chosen))
-        return chosen;
-    return bestMatch(QLocale::system().uiLanguages());
+    return hasTable(chosen) ? chosen : QString();
+}
+
+QString TextCatalog::currentLanguage() const {
+    const QString chosen = chosenTable();
+    return chosen.isEmpty() ? bestMatch(QLocale::system().uiLanguages()) : chosen;
+}
+
+QLocale TextCatalog::currentLocale() const {
+    const QString chosen = chosenTable();
+    return chosen.isEmpty() ? QLocale::system() : QLocale(chosen);
 }
 
 QString TextCatalog::lookup(const QString& key) const {

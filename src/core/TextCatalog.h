@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +28,16 @@ public:
     // The "language" setting when it names a table here, otherwise the device's language.
     QString currentLanguage() const;
 
+    // The locale numbers, dates and sizes are shown in: the chosen language's when the "language"
+    // setting names a table here, otherwise the device's own (its region included).
+    QLocale currentLocale() const;
+
     // text(currentLanguage(), key)
     QString lookup(const QString& key) const;
 
 private:
+    // The "language" setting when it names a table here, otherwise empty.
+    QString chosenTable() const;
+
     QHash<QString, QHash<QString, QString>> m_tables;
 };

@@ -1,6 +1,7 @@
 #include "DisplayText.h"
+#include "IsolatedHome.h"
+#include "UserDefaults.h"
 
-#include <QLocale>
 #include <QtTest>
 
 #include <limits>
@@ -8,8 +9,10 @@
 class DisplayTextTest : public QObject {
     Q_OBJECT
 
+    IsolatedHome m_home;
+
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase() { UserDefaults().setValue(QStringLiteral("language"), "en"); }
 
     void timeText_data() {
         QTest::addColumn<double>("seconds");
@@ -70,13 +73,6 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, expected);
         QCOMPARE(::sizeText(bytes), expected);
-    }
-
-    void sizeTextUsesTheLocalesNumbers() {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(::sizeText(12345678), QString("12,3 MB"));
-        QCOMPARE(::sizeText(1000000), QString("1 MB"));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 };
 
