@@ -93,23 +93,22 @@ private slots:
             QVERIFY2(name == name.normalized(QString::NormalizationForm_C), qPrintable(code));
     }
 
-    void availableListsTheShippedLanguagesInTableOrder() {
-        const QStringList shipped = shippedCodes();
-        QStringList expectedCodes, expectedNames, codes, names;
+    void everyLanguageShipsAndIsOffered() {
+        QStringList tableCodes, expectedNames, codes, names;
         for (const auto& [code, name] : languageTable) {
-            if (shipped.contains(code)) {
-                expectedCodes << code;
-                expectedNames << name;
-            }
+            tableCodes << code;
+            expectedNames << name;
         }
         for (const AppLanguage& language : AppLanguage::available()) {
             codes << language.code;
             names << language.name;
         }
-        QCOMPARE(codes, expectedCodes);
+        QCOMPARE(codes, tableCodes);
         QCOMPARE(names, expectedNames);
-        // Every shipped table is one of the offered languages.
-        QCOMPARE(codes.size(), shipped.size());
+        QStringList shipped = shippedCodes();
+        shipped.sort();
+        tableCodes.sort();
+        QCOMPARE(shipped, tableCodes);
     }
 
     void everyTableMatchesEnglish_data() {
@@ -159,28 +158,22 @@ private slots:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("time");
 
-        QTest::newRow("en") << "en"
-                            << "1.23 GB"
-                            << "1:02:05";
-        QTest::newRow("de") << "de"
-                            << "1,23 GB"
-                            << "1:02:05";
-        QTest::newRow("fr") << "fr"
-                            << "1,23 Go"
-                            << "1:02:05";
-        QTest::newRow("ru") << "ru"
-                            << "1,23 ГБ"
-                            << "1:02:05";
-        QTest::newRow("ko") << "ko"
-                            << "1.23GB"
-                            << "1:02:05";
+        const auto row = [](const char* code, const char* size, const char* time) {
+            QTest::newRow(code) << QString(code) << QString::fromUtf8(size)
+                                << QString::fromUtf8(time);
+        };
+        row("en", "1.23 GB", "1:02:05");
+        row("de", "1,23 GB", "1:02:05");
+        row("fr", "1,23 Go", "1:02:05");
+        row("ru", "1,23 ГБ", "1:02:05");
+        row("ko", "1.23GB", "1:02:05");
+        row("ar", "١٫٢٣ غيغابايت", "١:٠٢:٠٥");
+        row("hi", "1.23 GB", "1:02:05");
     }
     void numbersFollowTheLanguage() {
         QFETCH(QString, code);
         QFETCH(QString, size);
         QFETCH(QString, time);
-        if (!shippedCodes().contains(code))
-            QSKIP("language not shipped");
         setLanguage(code);
         QCOMPARE(sizeText(1234567890), size);
         QCOMPARE(timeText(3725), time);
@@ -190,56 +183,36 @@ private slots:
         QTest::addColumn<QString>("device"); // LANG and LANGUAGE of the child
         QTest::addColumn<QString>("code");
 
-        QTest::newRow("en_US") << "en_US"
-                               << "en";
-        QTest::newRow("tr_TR") << "tr_TR"
-                               << "tr";
-        QTest::newRow("de_AT") << "de_AT"
-                               << "de";
-        QTest::newRow("fr_CA") << "fr_CA"
-                               << "fr";
-        QTest::newRow("es_MX") << "es_MX"
-                               << "es";
-        QTest::newRow("pt_BR") << "pt_BR"
-                               << "pt-BR";
-        QTest::newRow("pt_PT") << "pt_PT"
-                               << "pt-BR";
-        QTest::newRow("it_IT") << "it_IT"
-                               << "it";
-        QTest::newRow("ja_JP") << "ja_JP"
-                               << "ja";
-        QTest::newRow("ko_KR") << "ko_KR"
-                               << "ko";
-        QTest::newRow("zh_CN") << "zh_CN"
-                               << "zh-Hans";
-        QTest::newRow("zh_TW") << "zh_TW"
-                               << "zh-Hant";
-        QTest::newRow("ar_SA") << "ar_SA"
-                               << "ar";
-        QTest::newRow("hi_IN") << "hi_IN"
-                               << "hi";
-        QTest::newRow("id_ID") << "id_ID"
-                               << "id";
-        QTest::newRow("ru_RU") << "ru_RU"
-                               << "ru";
-        QTest::newRow("nl_BE") << "nl_BE"
-                               << "nl";
-        QTest::newRow("pl_PL") << "pl_PL"
-                               << "pl";
-        QTest::newRow("vi_VN") << "vi_VN"
-                               << "vi";
-        QTest::newRow("th_TH") << "th_TH"
-                               << "th";
-        QTest::newRow("uk_UA") << "uk_UA"
-                               << "uk";
-        QTest::newRow("unshipped sv_SE") << "sv_SE"
-                                         << "en";
+        const auto row = [](const char* device, const char* code) {
+            QTest::newRow(device) << QString(device) << QString(code);
+        };
+        row("en_US", "en");
+        row("tr_TR", "tr");
+        row("de_AT", "de");
+        row("fr_CA", "fr");
+        row("es_MX", "es");
+        row("pt_BR", "pt-BR");
+        row("pt_PT", "pt-BR");
+        row("it_IT", "it");
+        row("ja_JP", "ja");
+        row("ko_KR", "ko");
+        row("zh_CN", "zh-Hans");
+        row("zh_TW", "zh-Hant");
+        row("ar_SA", "ar");
+        row("hi_IN", "hi");
+        row("id_ID", "id");
+        row("ru_RU", "ru");
+        row("nl_BE", "nl");
+        row("pl_PL", "pl");
+        row("vi_VN", "vi");
+        row("th_TH", "th");
+        row("uk_UA", "uk");
+        // Swedish has no table; English, listed second, serves.
+        row("sv_SE", "en");
     }
     void deviceLanguageIsFollowed() {
         QFETCH(QString, device);
         QFETCH(QString, code);
-        // A language whose table has not shipped falls back to English, listed second.
-        const QString expectedCode = shippedCodes().contains(code) ? code : QStringLiteral("en");
         setLanguage("system");
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -255,7 +228,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
         QCOMPARE(lines.size(), 4);
 
-        const QJsonObject table = tableOf(expectedCode);
+        const QJsonObject table = tableOf(code);
         QCOMPARE(lines[0], table.value(probeKey).toString());
         // Numbers follow the device's own locale, region included.
         const QLocale deviceLocale(device);
