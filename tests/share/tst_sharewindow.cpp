@@ -1,0 +1,72 @@
+#include "ShareController.h"
+#include "TestFiles.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The share window in the real QML engine: what the person reads, and the done button.
+class ShareWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    void outcome_data() {
+        QTest::addColumn<bool>("withAudio");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("doneShown");
+        QTest::newRow("received") << true << "Files received. Open Brevanta to convert them."
+                                  << true;
+        QTest::newRow("unavailable")
+            << false << "These files couldn’t be added to Brevanta." << false;
+    }
+
+    void outcome() {
+        QFETCH(bool, withAudio);
+        QFETCH(QString, text);
+        QFETCH(bool, doneShown);
+        QTemporaryDir dir;
+        const QString file =
+            dir.filePath(withAudio ? QStringLiteral("song.mp3") : QStringLiteral("a.txt"));
+        TestFiles::write(file, "data");
+
+        ShareController controller(ShareImporter(dir.filePath(QStringLiteral("Inbox"))),
+                                   ShareTexts({QStringLiteral("en")}));
+        QQmlApplicationEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("share"), &controller);
+        engine.load(QUrl(QStringLiteral("qrc:/share/ShareWindow.qml")));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        QVERIFY(window);
+        auto* label = window->findChild<QQuickItem*>(QStringLiteral("statusLabel"));
+        auto* done = window->findChild<QQuickItem*>(QStringLiteral("doneButton"));
+        QVERIFY(label && done);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Importing…"));
+        QVERIFY(!done->isVisible());
+
+        controller.start({file});
+        QTRY_COMPARE(label->property("text").toString(), text);
+        QCOMPARE(done->isVisible(), doneShown);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->grabWindow().save(
+            QStringLiteral("share-window-%1.png").arg(QTest::currentDataTag()));
+
+        QSignalSpy completed(&controller, &ShareController::completed);
+        if (doneShown) {
+            QVERIFY(done->height() >= 44);
+            QTest::mouseClick(
+                window, Qt::LeftButton, {},
+                done->mapToScene(QPointF(done->width() / 2, done->height() / 2)).toPoint());
+        }
+        QCOMPARE(completed.size(), doneShown ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(ShareWindowTest)
+#include "tst_sharewindow.moc"
