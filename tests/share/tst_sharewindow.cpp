@@ -54,6 +54,7 @@ private slots:
         QTRY_COMPARE(label->property("text").toString(), text);
         QCOMPARE(done->isVisible(), doneShown);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(400);
         window->grabWindow().save(
             QStringLiteral("share-window-%1.png").arg(QTest::currentDataTag()));
 
