@@ -19,16 +19,20 @@ private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 
     void outcome_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("withAudio");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("doneShown");
-        QTest::newRow("received") << true << "Files received. Open Brevanta to convert them."
-                                  << true;
+        QTest::newRow("received") << "en" << true
+                                  << "Files received. Open Brevanta to convert them." << true;
         QTest::newRow("unavailable")
-            << false << "These files couldn’t be added to Brevanta." << false;
+            << "en" << false << "These files couldn’t be added to Brevanta." << false;
+        // An empty text stands for the language's own "share.received".
+        QTest::newRow("received-arabic") << "ar-EG" << true << "" << true;
     }
 
     void outcome() {
+        QFETCH(QString, language);
         QFETCH(bool, withAudio);
         QFETCH(QString, text);
         QFETCH(bool, doneShown);
@@ -38,7 +42,7 @@ private slots:
         TestFiles::write(file, "data");
 
         ShareController controller(ShareImporter(dir.filePath(QStringLiteral("Inbox"))),
-                                   ShareTexts({QStringLiteral("en")}));
+                                   ShareTexts({language}));
         QQmlApplicationEngine engine;
         engine.rootContext()->setContextProperty(QStringLiteral("share"), &controller);
         engine.load(QUrl(QStringLiteral("qrc:/share/ShareWindow.qml")));
@@ -47,7 +51,11 @@ private slots:
         auto* label = window->findChild<QQuickItem*>(QStringLiteral("statusLabel"));
         auto* done = window->findChild<QQuickItem*>(QStringLiteral("doneButton"));
         QVERIFY(label && done);
-        QCOMPARE(label->property("text").toString(), QStringLiteral("Importing…"));
+        const ShareTexts texts({language});
+        QCOMPARE(label->property("text").toString(), texts.text(QStringLiteral("importing")));
+        if (text.isEmpty())
+            text = texts.text(QStringLiteral("share.received"));
+        QCOMPARE(controller.rightToLeft(), language.startsWith(u"ar"));
         QVERIFY(!done->isVisible());
 
         controller.start({file});
