@@ -39,6 +39,12 @@ QStringList shippedCodes() {
     return codes;
 }
 
+void addRowPerShippedTable() {
+    QTest::addColumn<QString>("code");
+    for (const QString& code : shippedCodes())
+        QTest::newRow(qPrintable(code)) << code;
+}
+
 QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -111,11 +117,7 @@ private slots:
         QCOMPARE(shipped, tableCodes);
     }
 
-    void everyTableMatchesEnglish_data() {
-        QTest::addColumn<QString>("code");
-        for (const QString& code : shippedCodes())
-            QTest::newRow(qPrintable(code)) << code;
-    }
+    void everyTableMatchesEnglish_data() { addRowPerShippedTable(); }
     void everyTableMatchesEnglish() {
         QFETCH(QString, code);
         const QByteArray bytes = readBytes(":/i18n/" + code + ".json");
@@ -136,11 +138,7 @@ private slots:
         }
     }
 
-    void chosenLanguageGivesItsTextsAndNumbers_data() {
-        QTest::addColumn<QString>("code");
-        for (const QString& code : shippedCodes())
-            QTest::newRow(qPrintable(code)) << code;
-    }
+    void chosenLanguageGivesItsTextsAndNumbers_data() { addRowPerShippedTable(); }
     void chosenLanguageGivesItsTextsAndNumbers() {
         QFETCH(QString, code);
         setLanguage(code);
