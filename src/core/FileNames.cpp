@@ -34,8 +34,38 @@ QString replaceForbidden(const QString& text) {
     return result;
 }
 
+// The last path component, trailing slashes ignored.
+QStringView lastComponent(QStringView name) {
+    while (name.size() > 1 && name.endsWith(u'/'))
+        name.chop(1);
+    return name.sliced(name.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+QString safeName(const QString& text) {
+    // QString::trimmed() drops exactly the separators (category Z) and U+0009-U+000D, U+0085.
+    const QString name = cutToUtf8Bytes(replaceForbidden(text).trimmed(), maxNameBytes);
+    // Checked after the cut as well: a first character longer than the limit leaves nothing.
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("Audio");
+    return name;
+}
+
+QString nameWithoutExtension(const QString& fileName) {
+    const QStringView name = lastComponent(fileName);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot > 0 ? name.first(dot) : name).toString();
+}
+
+QString pathExtension(const QString& fileName) {
+    const QStringView name = lastComponent(fileName);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.sliced(dot + 1).toString() : QString();
+}
+
 // Whole grapheme clusters from the start while the running UTF-8 length stays within the limit.
-QString cutToBytes(const QString& text, qsizetype limit) {
+QString cutToUtf8Bytes(const QString& text, qsizetype limit) {
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype kept = 0;
     qsizetype bytes = 0;
@@ -46,24 +76,4 @@ QString cutToBytes(const QString& text, qsizetype limit) {
         kept = end;
     }
     return text.first(kept);
-}
-
-} // namespace
-
-QString safeName(const QString& text) {
-    // QString::trimmed() drops exactly the separators (category Z) and U+0009-U+000D, U+0085.
-    const QString name = cutToBytes(replaceForbidden(text).trimmed(), maxNameBytes);
-    // Checked after the cut as well: a first character longer than the limit leaves nothing.
-    if (name.isEmpty() || name == u"." || name == u"..")
-        return QStringLiteral("Audio");
-    return name;
-}
-
-QString nameWithoutExtension(const QString& fileName) {
-    QStringView name(fileName);
-    while (name.size() > 1 && name.endsWith(u'/'))
-        name.chop(1);
-    name = name.sliced(name.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return (dot > 0 ? name.first(dot) : name).toString();
 }

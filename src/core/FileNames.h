@@ -10,3 +10,10 @@ QString safeName(const QString& text);
 // The last path component of a file name without its final extension: "Interview.final.wav" gives
 // "Interview.final". A name without a dot, or whose only dot leads it (".hidden"), stays whole.
 QString nameWithoutExtension(const QString& fileName);
+
+// The final extension of a file name's last path component, without its dot: "Clip.MOV" gives
+// "MOV"; empty where nameWithoutExtension keeps the whole name, and for "Take.".
+QString pathExtension(const QString& fileName);
+
+// The text cut at whole characters to at most `limit` bytes of UTF-8.
+QString cutToUtf8Bytes(const QString& text, qsizetype limit);

@@ -17,8 +17,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+constexpr std::size_t copyChunkBytes = 1 << 20;
 
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
@@ -161,6 +164,33 @@ void FileSystem::removeTree(const QString& path) const {
     const QFileInfo entry(path);
     const FileDescriptor folder = openFolder(entry.absolutePath());
     removeEntryAt(folder.get(), QFile::encodeName(entry.fileName()), path);
+}
+
+void FileSystem::copyFile(const QString& from, const QString& to) const {
+    // O_NONBLOCK: a pipe put in the file's place after the caller looked must not hang the open.
+    const FileDescriptor source(
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!source.isOpen())
+        fail(QStringLiteral("Opening %1"), from, errno);
+    struct stat status {};
+    if (::fstat(source.get(), &status) != 0)
+        fail(QStringLiteral("Reading %1"), from, errno);
+    if (!S_ISREG(status.st_mode))
+        fail(QStringLiteral("Copying %1"), from, EINVAL);
+    const FileDescriptor copy = createExclusive(to);
+    RemoveUnlessKept cleanup(QFile::encodeName(to));
+    std::vector<char> chunk(copyChunkBytes);
+    for (;;) {
+        const ssize_t count = ::read(source.get(), chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            fail(QStringLiteral("Reading %1"), from, errno);
+        if (count == 0)
+            break;
+        writeAll(copy, QByteArrayView(chunk.data(), count), to);
+    }
+    cleanup.keep();
 }
 
 QByteArray FileSystem::readAll(const QString& path) const {

@@ -36,6 +36,15 @@ public:
     void remove(const QString& path) const;
     // Removes a file, link or folder with all it holds, never following a symbolic link.
     void removeTree(const QString& path) const;
+    // Copies a regular file (following links) into a new owner-only file that may not exist yet.
+    // The copy is a new file with times of its own; one that fails part-way is removed again.
+    void copyFile(const QString& from, const QString& to) const;
+
+    // For files written piece by piece: a new owner-only file (refusing an existing one), whole
+    // writes at its position, and a flush of its content to the disk.
+    FileDescriptor createExclusive(const QString& path) const;
+    void writeAll(const FileDescriptor& file, QByteArrayView bytes, const QString& path) const;
+    void sync(const FileDescriptor& file, const QString& path) const;
 
     QByteArray readAll(const QString& path) const;
     // The names in a folder, hidden ones included, in the order the OS lists them.
@@ -50,9 +59,6 @@ protected:
 
 private:
     template <typename Call> int attempt(Operation operation, const QString& path, Call call) const;
-    FileDescriptor createExclusive(const QString& path) const;
-    void writeAll(const FileDescriptor& file, QByteArrayView bytes, const QString& path) const;
-    void sync(const FileDescriptor& file, const QString& path) const;
     void syncFolder(const QString& folder) const;
     void removeEntryAt(int folderFd, const QByteArray& name, const QString& path) const;
 };

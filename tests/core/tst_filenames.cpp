@@ -93,33 +93,48 @@ private slots:
         QVERIFY(::safeName(text).toUtf8().size() <= 180);
     }
 
-    void nameWithoutExtension_data() {
+    void nameAndExtension_data() {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("extension");
 
         QTest::newRow("final extension only") << "Interview.final.wav"
-                                              << "Interview.final";
+                                              << "Interview.final"
+                                              << "wav";
+        QTest::newRow("case kept") << "Clip.MOV"
+                                   << "Clip"
+                                   << "MOV";
         QTest::newRow("leading dot") << ".hidden"
-                                     << ".hidden";
+                                     << ".hidden"
+                                     << "";
         QTest::newRow("leading dot and extension") << ".hidden.mp3"
-                                                   << ".hidden";
+                                                   << ".hidden"
+                                                   << "mp3";
         QTest::newRow("no dot") << "Recording"
-                                << "Recording";
+                                << "Recording"
+                                << "";
         QTest::newRow("trailing dot") << "Take."
-                                      << "Take";
+                                      << "Take"
+                                      << "";
         QTest::newRow("last path component") << "Music/Live.v2/Set.flac"
-                                             << "Set";
+                                             << "Set"
+                                             << "flac";
         QTest::newRow("dot in folder only") << "Live.v2/Set"
-                                            << "Set";
+                                            << "Set"
+                                            << "";
         QTest::newRow("trailing slash") << "Music/Album.d/"
-                                        << "Album";
+                                        << "Album"
+                                        << "d";
         QTest::newRow("empty") << ""
+                               << ""
                                << "";
     }
-    void nameWithoutExtension() {
+    void nameAndExtension() {
         QFETCH(QString, fileName);
-        QFETCH(QString, expected);
-        QCOMPARE(::nameWithoutExtension(fileName), expected);
+        QFETCH(QString, stem);
+        QFETCH(QString, extension);
+        QCOMPARE(::nameWithoutExtension(fileName), stem);
+        QCOMPARE(::pathExtension(fileName), extension);
     }
 
     void render_data() {

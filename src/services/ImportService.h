@@ -1,0 +1,30 @@
+#pragma once
+
+#include "MediaSource.h"
+#include "SerialExecutor.h"
+#include "Workspace.h"
+
+#include <QCoroTask>
+#include <QUrl>
+
+// Brings a file the user picked into the workspace: a copy in the source folder under a fresh
+// name, described by the media probe. Afterwards the app works only on its own copy. Made for one
+// import run and dropped; each import runs on the service's own serial executor and is awaited.
+class ImportService {
+public:
+    explicit ImportService(Workspace workspace) : m_workspace(std::move(workspace)) {}
+
+    // Copies a local regular file (a link to one is followed) to "<UUID>.<extension in lower
+    // case>" in the source folder and probes the copy, named by the picked file's last path
+    // component. Throws AudioError unsupported for anything but a local regular file, diskFull
+    // without room for twice its size, PlatformError when it cannot be read or copied, and the
+    // probe's error after the copy was deleted again.
+    QCoro::Task<MediaSource> importFile(QUrl url);
+
+    // The same import on the calling thread, for callers already running on an executor.
+    MediaSource importFileNow(const QUrl& url) const;
+
+private:
+    Workspace m_workspace;
+    SerialExecutor m_executor;
+};
