@@ -1,0 +1,159 @@
+#include "BatchCoordinator.h"
+
+#include "ErrorText.h"
+#include "Localization.h"
+#include "MetadataService.h"
+#include "PlatformError.h"
+#include "QueueDocuments.h"
+#include "QueueRecovery.h"
+#include "SleepInhibitor.h"
+
+#include <QTimer>
+
+#include <QCoroSignal>
+
+#include <algorithm>
+
+BatchCoordinator::BatchCoordinator(Workspace workspace, QObject* parent)
+    : BatchCoordinator(std::move(workspace), std::make_unique<SleepInhibitor>(), {}, parent) {}
+
+BatchCoordinator::BatchCoordinator(Workspace workspace,
+                                   std::unique_ptr<BackgroundTime> backgroundTime,
+                                   Conversion conversion, QObject* parent)
+    : QObject(parent), m_workspace(std::move(workspace)),
+      m_pipeline(m_workspace,
+                 [workspace = m_workspace](const MediaSource& source,
+                                           const ConversionRecipe& recipe) {
+                     return MetadataService(workspace).resolveNow(source, recipe);
+                 }),
+      m_runner(*this, std::move(backgroundTime),
+               conversion ? std::move(conversion)
+                          : [this](ConversionJob job, ProgressCallback progress,
+                                   std::stop_token stop) {
+                                return m_pipeline.convert(std::move(job), std::move(progress),
+                                                          std::move(stop));
+                            }) {
+    try {
+        m_workspace.prepare();
+    } catch (const std::exception& error) {
+        m_lastError = errorText(error);
+    }
+    QueueDocuments::Loaded loaded = QueueDocuments::read(m_workspace);
+    if (loaded.snapshotError) {
+        m_recoveryFailed = true;
+        m_lastError = *loaded.snapshotError;
+    }
+    m_jobs = std::move(loaded.jobs);
+    m_library = std::move(loaded.library);
+    m_presets = std::move(loaded.presets);
+
+    // Started from the event loop, so that the caller has finished setting up first.
+    QTimer::singleShot(0, this, [this, mayRun = !m_recoveryFailed] {
+        QueueRecovery::run(this, m_workspace, mayRun);
+    });
+}
+
+BatchCoordinator::~BatchCoordinator() = default;
+
+void BatchCoordinator::setPaused(bool paused) {
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    emit pausedChanged();
+}
+
+QCoro::Task<> BatchCoordinator::awaitRecovery() {
+    if (m_recovering)
+        co_await qCoro(this, &BatchCoordinator::recoveringChanged);
+}
+
+void BatchCoordinator::run() {
+    m_runner.run();
+}
+
+void BatchCoordinator::cancel(const QUuid& id) {
+    m_runner.cancel(id);
+}
+
+void BatchCoordinator::retry(const QUuid& id) {
+    m_runner.retry(id);
+}
+
+void BatchCoordinator::saveSnapshot() {
+    // A queue that could not be read stays untouched on disk until the next start.
+    if (m_recoveryFailed)
+        throw PlatformError(QStringLiteral(
+            "The file couldn't be opened because it isn't in the correct format."));
+    QueueDocuments::saveSnapshot(m_workspace, m_jobs, m_library);
+}
+
+void BatchCoordinator::persist() {
+    try {
+        saveSnapshot();
+        QueueDocuments::savePresets(m_workspace, m_presets);
+    } catch (const std::exception&) {
+        setLastError(L(QStringLiteral("error.diskFull")));
+    }
+}
+
+void BatchCoordinator::setJobs(QList<ConversionJob> jobs) {
+    m_jobs = std::move(jobs);
+    emit jobsChanged();
+}
+
+void BatchCoordinator::setLibrary(QList<LibraryItem> library) {
+    m_library = std::move(library);
+    emit libraryChanged();
+}
+
+void BatchCoordinator::setPresets(QList<SavedPreset> presets) {
+    m_presets = std::move(presets);
+    emit presetsChanged();
+}
+
+void BatchCoordinator::setProgress(double progress) {
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void BatchCoordinator::setActiveID(const QUuid& id) {
+    if (m_activeID == id)
+        return;
+    m_activeID = id;
+    emit activeIDChanged();
+}
+
+void BatchCoordinator::setLastError(const QString& text) {
+    if (m_lastError == text)
+        return;
+    m_lastError = text;
+    emit lastErrorChanged();
+}
+
+void BatchCoordinator::setRecovering(bool recovering) {
+    if (m_recovering == recovering)
+        return;
+    m_recovering = recovering;
+    emit recoveringChanged();
+}
+
+void BatchCoordinator::setRecoveryFailed(bool failed) {
+    if (m_recoveryFailed == failed)
+        return;
+    m_recoveryFailed = failed;
+    emit recoveryFailedChanged();
+}
+
+bool BatchCoordinator::changeJob(const QUuid& id,
+                                 const std::function<void(ConversionJob&)>& change) {
+    const auto found = std::find_if(m_jobs.cbegin(), m_jobs.cend(),
+                                    [&](const ConversionJob& job) { return job.id == id; });
+    if (found == m_jobs.cend())
+        return false;
+    QList<ConversionJob> jobs = m_jobs;
+    change(jobs[found - m_jobs.cbegin()]);
+    setJobs(std::move(jobs));
+    return true;
+}

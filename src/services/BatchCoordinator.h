@@ -1,0 +1,120 @@
+#pragma once
+
+#include "AudioPipeline.h"
+#include "BackgroundTime.h"
+#include "ConversionJob.h"
+#include "LibraryItem.h"
+#include "PipelineProgress.h"
+#include "QueueRunner.h"
+#include "SavedPreset.h"
+#include "Workspace.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+// The one long-lived owner of the queue of jobs, the library of finished outputs and the
+// presets. It keeps them as lists the screens observe, writes every change through to the
+// workspace at once, repairs them at start through the output journal, and converts the queued
+// jobs one at a time. Lives on the main thread; every member is called there.
+class BatchCoordinator : public QObject {
+    Q_OBJECT
+    // The three lists announce every assignment; the other properties only a real change.
+    Q_PROPERTY(QList<ConversionJob> jobs READ jobs NOTIFY jobsChanged)
+    Q_PROPERTY(QList<LibraryItem> library READ library NOTIFY libraryChanged)
+    Q_PROPERTY(QList<SavedPreset> presets READ presets NOTIFY presetsChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    // Null while no job converts.
+    Q_PROPERTY(QUuid activeID READ activeID NOTIFY activeIDChanged)
+    Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
+    // Null until a start-up, recovery or save failure.
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool recovering READ recovering NOTIFY recoveringChanged)
+    Q_PROPERTY(bool recoveryFailed READ recoveryFailed NOTIFY recoveryFailedChanged)
+
+public:
+    // Runs one job to its library item; the coordinator's own pipeline unless a test gives one.
+    using Conversion = QueueRunner::Conversion;
+
+    // Prepares the folders and reads the documents; never fails and writes nothing. Failures go
+    // to lastError (and recoveryFailed when the queue cannot be read). The recovery starts once
+    // the caller has returned to the event loop.
+    explicit BatchCoordinator(Workspace workspace = Workspace::live(), QObject* parent = nullptr);
+    // The same over another background-time facility and, when given, another conversion.
+    BatchCoordinator(Workspace workspace, std::unique_ptr<BackgroundTime> backgroundTime,
+                     Conversion conversion, QObject* parent = nullptr);
+    ~BatchCoordinator() override;
+
+    QList<ConversionJob> jobs() const { return m_jobs; }
+    QList<LibraryItem> library() const { return m_library; }
+    QList<SavedPreset> presets() const { return m_presets; }
+    double progress() const { return m_progress; }
+    QUuid activeID() const { return m_activeID; }
+    bool paused() const { return m_paused; }
+    // True lets the running job finish and stops the queue before the next one.
+    void setPaused(bool paused);
+    QString lastError() const { return m_lastError; }
+    bool recovering() const { return m_recovering; }
+    bool recoveryFailed() const { return m_recoveryFailed; }
+    const Workspace& workspace() const { return m_workspace; }
+
+    // Ends when the start-up recovery has ended, at once when it already has. Never throws.
+    QCoro::Task<> awaitRecovery();
+
+    // Clears paused and starts working through the queued jobs unless that already runs.
+    Q_INVOKABLE void run();
+    // Cancels the conversion of the running job, or marks any other job cancelled.
+    Q_INVOKABLE void cancel(const QUuid& id);
+    // Queues a job that is not running again and runs the queue.
+    Q_INVOKABLE void retry(const QUuid& id);
+
+signals:
+    void jobsChanged();
+    void libraryChanged();
+    void presetsChanged();
+    void progressChanged();
+    void activeIDChanged();
+    void pausedChanged();
+    void lastErrorChanged();
+    void recoveringChanged();
+    void recoveryFailedChanged();
+
+private:
+    friend class QueueRecovery;
+    friend class QueueRunner;
+
+    // Writes jobs and library as the queue document; refuses after a failed recovery.
+    void saveSnapshot();
+    // The queue document, then the presets; a failure only leaves "error.diskFull" in lastError.
+    void persist();
+
+    void setJobs(QList<ConversionJob> jobs);
+    void setLibrary(QList<LibraryItem> library);
+    void setPresets(QList<SavedPreset> presets);
+    void setProgress(double progress);
+    void setActiveID(const QUuid& id);
+    void setLastError(const QString& text);
+    void setRecovering(bool recovering);
+    void setRecoveryFailed(bool failed);
+    // Applies the change to the first job with the id; false when there is none.
+    bool changeJob(const QUuid& id, const std::function<void(ConversionJob&)>& change);
+
+    QList<ConversionJob> m_jobs;
+    QList<LibraryItem> m_library;
+    QList<SavedPreset> m_presets;
+    double m_progress = 0;
+    QUuid m_activeID;
+    bool m_paused = false;
+    QString m_lastError;
+    const Workspace m_workspace;
+    AudioPipeline m_pipeline;
+    bool m_recovering = true;
+    bool m_recoveryFailed = false;
+    QueueRunner m_runner;
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "AudioError.h"
+#include "AwaitTask.h"
+#include "BackgroundTime.h"
+#include "BatchCoordinator.h"
+#include "CancellationError.h"
+#include "QueueDocuments.h"
+#include "QueueSnapshot.h"
+#include "TestFiles.h"
+#include "UuidText.h"
+#include "Workspace.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// What the coordinator tests share: background time whose expiry a test fires, a conversion
+// whose every job the test steers, and the documents and jobs they start from.
+
+class FakeBackgroundTime : public BackgroundTime {
+public:
+    struct State {
+        int begun = 0;
+        int ended = 0;
+        QList<QString> names;
+        QHash<Token, std::function<void()>> held;
+        bool grant = true;
+    };
+
+    explicit FakeBackgroundTime(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+    Token begin(const QString& name, std::function<void()> expired) override {
+        ++m_state->begun;
+        m_state->names.append(name);
+        if (!m_state->grant)
+            return invalid;
+        const Token token = Token(m_state->begun);
+        m_state->held.insert(token, std::move(expired));
+        return token;
+    }
+    void end(Token token) override {
+        QVERIFY(m_state->held.remove(token));
+        ++m_state->ended;
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// Stands in for the pipeline: reports converting and, once the test lets the job finish (or at
+// once when `holding` is off), writes a small file and promotes it through the journal as the
+// pipeline does, reports validating and ready, and returns the item. A job given a failure
+// throws it instead; a cancelled one throws CancellationError.
+class FakeConversion {
+public:
+    explicit FakeConversion(Workspace workspace) : m_workspace(std::move(workspace)) {}
+
+    BatchCoordinator::Conversion conversion() {
+        return [this](ConversionJob job, ProgressCallback progress, std::stop_token stop) {
+            return convert(std::move(job), std::move(progress), std::move(stop));
+        };
+    }
+
+    static LibraryItem itemFor(const ConversionJob& job) {
+        LibraryItem item;
+        item.id = job.id;
+        item.fileName = QStringLiteral("Out-") + uuidText(job.id).left(8) + QStringLiteral(".mp3");
+        item.title = QStringLiteral("Out");
+        item.bytes = 3;
+        return item;
+    }
+
+    bool holding = false;
+    QList<QUuid> started;
+    QSet<QUuid> released;
+    QHash<QUuid, std::function<void()>> failures;
+
+private:
+    QCoro::Task<LibraryItem> convert(ConversionJob job, ProgressCallback progress,
+                                     std::stop_token stop) {
+        started.append(job.id);
+        progress(PipelineProgress{JobState::converting, 0});
+        progress(PipelineProgress{JobState::converting, 0.5});
+        while (holding && !released.contains(job.id) && !stop.stop_requested())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (stop.stop_requested())
+            throw CancellationError();
+        if (const auto failure = failures.find(job.id); failure != failures.end())
+            (*failure)();
+        progress(PipelineProgress{JobState::validating, 0.95});
+        const LibraryItem item = itemFor(job);
+        const QString work = m_workspace.temporary() + QStringLiteral("/work-") +
+                             uuidText(job.id) + QStringLiteral(".mp3");
+        TestFiles::write(work, "abc");
+        m_workspace.promoteValidated(item, work);
+        progress(PipelineProgress{JobState::ready, 1.0});
+        co_return item;
+    }
+
+    Workspace m_workspace;
+};
+
+namespace Harness {
+
+inline ConversionJob job(JobState state = JobState::queued,
+                         const QString& source = QStringLiteral("source.wav")) {
+    ConversionJob job;
+    MediaSource media;
+    media.relativePath = source;
+    media.originalName = source;
+    job.sources = {media};
+    job.state = state;
+    return job;
+}
+
+inline void writeSnapshot(const Workspace& workspace, const QList<ConversionJob>& jobs,
+                          const QList<LibraryItem>& library = {}) {
+    workspace.save(QueueSnapshot{jobs, library}, QueueDocuments::snapshotName);
+}
+
+inline QueueSnapshot storedSnapshot(const Workspace& workspace) {
+    return decodeDocument<QueueSnapshot>(
+        TestFiles::read(workspace.root() + QLatin1Char('/') + QueueDocuments::snapshotName));
+}
+
+inline void settle(BatchCoordinator& coordinator) {
+    awaitTask([&]() -> QCoro::Task<bool> {
+        co_await coordinator.awaitRecovery();
+        co_return true;
+    }());
+}
+
+// Turns the event loop until the condition holds; fails the test after five seconds.
+inline bool waitUntil(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 5000);
+}
+
+} // namespace Harness
