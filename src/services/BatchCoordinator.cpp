@@ -21,18 +21,18 @@ BatchCoordinator::BatchCoordinator(Workspace workspace,
                                    std::unique_ptr<BackgroundTime> backgroundTime,
                                    Conversion conversion, QObject* parent)
     : QObject(parent), m_workspace(std::move(workspace)),
-      m_pipeline(m_workspace,
-                 [workspace = m_workspace](const MediaSource& source,
-                                           const ConversionRecipe& recipe) {
-                     return MetadataService(workspace).resolveNow(source, recipe);
-                 }),
-      m_runner(*this, std::move(backgroundTime),
-               conversion ? std::move(conversion)
-                          : [this](ConversionJob job, ProgressCallback progress,
-                                   std::stop_token stop) {
-                                return m_pipeline.convert(std::move(job), std::move(progress),
-                                                          std::move(stop));
-                            }) {
+      m_pipeline(
+          m_workspace,
+          [workspace = m_workspace](const MediaSource& source, const ConversionRecipe& recipe) {
+              return MetadataService(workspace).resolveNow(source, recipe);
+          }),
+      m_runner(
+          *this, std::move(backgroundTime),
+          conversion
+              ? std::move(conversion)
+              : [this](ConversionJob job, ProgressCallback progress, std::stop_token stop) {
+                    return m_pipeline.convert(std::move(job), std::move(progress), std::move(stop));
+                }) {
     try {
         m_workspace.prepare();
     } catch (const std::exception& error) {
@@ -82,8 +82,8 @@ void BatchCoordinator::retry(const QUuid& id) {
 void BatchCoordinator::saveSnapshot() {
     // A queue that could not be read stays untouched on disk until the next start.
     if (m_recoveryFailed)
-        throw PlatformError(QStringLiteral(
-            "The file couldn't be opened because it isn't in the correct format."));
+        throw PlatformError(
+            QStringLiteral("The file couldn't be opened because it isn't in the correct format."));
     QueueDocuments::saveSnapshot(m_workspace, m_jobs, m_library);
 }
 

@@ -46,9 +46,8 @@ QCoro::Task<> QueueRecovery::run(QPointer<BatchCoordinator> coordinator, Workspa
         co_return;
     }
 
-    const QSet<QString> keep =
-        protectedSources(coordinator->jobs(), QueueDocuments::readDraft(workspace),
-                         coordinator->presets());
+    const QSet<QString> keep = protectedSources(
+        coordinator->jobs(), QueueDocuments::readDraft(workspace), coordinator->presets());
     try {
         auto sweeping = runOnPool(*QThreadPool::globalInstance(),
                                   [workspace, keep] { workspace.cleanExpiredSources(keep); });
@@ -66,14 +65,16 @@ QCoro::Task<> QueueRecovery::run(QPointer<BatchCoordinator> coordinator, Workspa
 void QueueRecovery::book(const QList<LibraryItem>& restored, QList<ConversionJob>& jobs,
                          QList<LibraryItem>& library) {
     for (const LibraryItem& item : restored) {
-        const auto known = std::find_if(library.begin(), library.end(),
-                                        [&](const LibraryItem& other) { return other.id == item.id; });
+        const auto known =
+            std::find_if(library.begin(), library.end(),
+                         [&](const LibraryItem& other) { return other.id == item.id; });
         if (known != library.end())
             *known = item;
         else
             library.prepend(item);
-        const auto job = std::find_if(jobs.begin(), jobs.end(),
-                                      [&](const ConversionJob& other) { return other.id == item.id; });
+        const auto job = std::find_if(jobs.begin(), jobs.end(), [&](const ConversionJob& other) {
+            return other.id == item.id;
+        });
         if (job != jobs.end()) {
             job->state = JobState::ready;
             job->outputID = item.id;

@@ -81,6 +81,7 @@ public:
     QList<QUuid> started;
     QSet<QUuid> released;
     QHash<QUuid, std::function<void()>> failures;
+    std::function<void()> returning; // called just before a job's item is returned
 
 private:
     QCoro::Task<LibraryItem> convert(ConversionJob job, ProgressCallback progress,
@@ -96,11 +97,13 @@ private:
             (*failure)();
         progress(PipelineProgress{JobState::validating, 0.95});
         const LibraryItem item = itemFor(job);
-        const QString work = m_workspace.temporary() + QStringLiteral("/work-") +
-                             uuidText(job.id) + QStringLiteral(".mp3");
+        const QString work = m_workspace.temporary() + QStringLiteral("/work-") + uuidText(job.id) +
+                             QStringLiteral(".mp3");
         TestFiles::write(work, "abc");
         m_workspace.promoteValidated(item, work);
         progress(PipelineProgress{JobState::ready, 1.0});
+        if (returning)
+            returning();
         co_return item;
     }
 

@@ -54,7 +54,8 @@ LibraryItem item(const QString& title = QStringLiteral("Item")) {
     LibraryItem item;
     item.id = QUuid::createUuid();
     item.title = title;
-    item.fileName = title + QStringLiteral("-") + uuidText(item.id).left(8) + QStringLiteral(".mp3");
+    item.fileName =
+        title + QStringLiteral("-") + uuidText(item.id).left(8) + QStringLiteral(".mp3");
     return item;
 }
 
@@ -126,8 +127,8 @@ void TestCoordinatorStartup::firstStartWritesOnlyThroughRecovery() {
     QVERIFY(!coordinator.recoveryFailed());
     QCOMPARE(TestFiles::read(at(space, "queue-library.json")),
              QByteArray(R"({"jobs":[],"library":[]})"));
-    QCOMPARE(TestFiles::entries(space.root()), QStringList({"Library", "Sources", "Temporary",
-                                                            "Waveforms", "queue-library.json"}));
+    QCOMPARE(TestFiles::entries(space.root()),
+             QStringList({"Library", "Sources", "Temporary", "Waveforms", "queue-library.json"}));
 }
 
 void TestCoordinatorStartup::legacyListsMoveIntoTheSnapshot() {
@@ -332,9 +333,9 @@ void TestCoordinatorStartup::recoveryFailures() {
         TestFiles::write(work, "abc");
         LibraryItem sized = pending;
         sized.bytes = 3;
-        QVERIFY_THROWS_EXCEPTION(
-            PlatformError, Workspace(healthy.root(), std::nullopt, refusingMoves(healthy))
-                               .promoteValidated(sized, work));
+        QVERIFY_THROWS_EXCEPTION(PlatformError,
+                                 Workspace(healthy.root(), std::nullopt, refusingMoves(healthy))
+                                     .promoteValidated(sized, work));
         files = refusingMoves(healthy);
     } else {
         pendingPromotion(healthy, pending);
@@ -372,11 +373,10 @@ void TestCoordinatorStartup::recoveryFailures() {
 void TestCoordinatorStartup::sweepSparesWhatIsStillNamed() {
     const Workspace space = workspace();
     space.prepare();
-    QList<ConversionJob> jobs = {job(JobState::ready, "ready.wav"),
-                                 job(JobState::cancelled, "cancelled.wav"),
-                                 job(JobState::queued, "queued.wav"),
-                                 job(JobState::failed, "failed.wav"),
-                                 job(JobState::converting, "interrupted.wav")};
+    QList<ConversionJob> jobs = {
+        job(JobState::ready, "ready.wav"), job(JobState::cancelled, "cancelled.wav"),
+        job(JobState::queued, "queued.wav"), job(JobState::failed, "failed.wav"),
+        job(JobState::converting, "interrupted.wav")};
     jobs[0].recipe.coverFile = QStringLiteral("cover-ready.jpg");
     Harness::writeSnapshot(space, jobs);
     SavedPreset preset;
@@ -387,8 +387,8 @@ void TestCoordinatorStartup::sweepSparesWhatIsStillNamed() {
     draft.recipe.coverFile = QStringLiteral("cover-draft.jpg");
     space.save(draft, QStringLiteral("draft.json"));
 
-    const QStringList kept = {"queued.wav",      "failed.wav",       "interrupted.wav",
-                              "draft.wav",       "cover-ready.jpg",  "cover-preset.jpg",
+    const QStringList kept = {"queued.wav",      "failed.wav",      "interrupted.wav",
+                              "draft.wav",       "cover-ready.jpg", "cover-preset.jpg",
                               "cover-draft.jpg", "young.wav"};
     const QStringList gone = {"ready.wav", "cancelled.wav", "unnamed.wav"};
     for (const QString& name : kept + gone) {
