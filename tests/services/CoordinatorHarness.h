@@ -5,9 +5,12 @@
 #include "BackgroundTime.h"
 #include "BatchCoordinator.h"
 #include "CancellationError.h"
+#include "MediaFixtures.h"
+#include "MediaProbe.h"
 #include "QueueDocuments.h"
 #include "QueueSnapshot.h"
 #include "TestFiles.h"
+#include "Tone.h"
 #include "UuidText.h"
 #include "Workspace.h"
 
@@ -121,6 +124,22 @@ inline ConversionJob job(JobState state = JobState::queued,
     job.sources = {media};
     job.state = state;
     return job;
+}
+
+// A stereo 44.1 kHz tone written as WAV into the workspace's sources and probed as imported.
+inline MediaSource toneSource(const Workspace& workspace, const QString& name, double seconds) {
+    MediaFixtures(workspace.sources())
+        .write(name, MediaFixtures::Format::wav,
+               makeTone(qint64(seconds * 44100), 2, 44100, 440, 0.5f), 44100, 2);
+    return MediaProbe().inspect(workspace.sources() + QLatin1Char('/') + name, name, name);
+}
+
+// A queued job converting the source into the format.
+inline ConversionJob jobFor(const MediaSource& source, OutputFormat format) {
+    ConversionJob made;
+    made.sources = {source};
+    made.recipe.format = format;
+    return made;
 }
 
 inline void writeSnapshot(const Workspace& workspace, const QList<ConversionJob>& jobs,
