@@ -91,6 +91,8 @@ private:
 
     // Writes jobs and library as the queue document; refuses after a failed recovery.
     void saveSnapshot();
+    // Throws the refusal of saveSnapshot() after a failed recovery, before anything is touched.
+    void requireRecovered() const;
     // The queue document, then the presets; a failure only leaves "error.diskFull" in lastError.
     void persist();
 

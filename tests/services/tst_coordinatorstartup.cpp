@@ -99,6 +99,8 @@ private slots:
     void unreadablePresetsGiveAnEmptyList();
     void failedPreparationIsRecordedAndStartGoesOn();
     void recoveryBooksPendingPromotions();
+    void journalCases_data();
+    void journalCases();
     void recoveryFailures_data();
     void recoveryFailures();
     void sweepSparesWhatIsStillNamed();
@@ -305,6 +307,64 @@ void TestCoordinatorStartup::recoveryBooksPendingPromotions() {
     QCOMPARE(stored.jobs[0].state, JobState::ready);
     // Only the record whose file is gone stays; nothing came of it.
     QCOMPARE(TestFiles::entries(space.journal()), QStringList({uuidText(gone.id) + ".json"}));
+}
+
+void TestCoordinatorStartup::journalCases_data() {
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<QString>("left"); // what stays in the journal: "", "record", "set aside"
+    QTest::newRow("file moved") << "moved" << true << "";
+    QTest::newRow("file still waiting") << "waiting" << true << "";
+    QTest::newRow("file gone") << "gone" << false << "record";
+    QTest::newRow("file changed") << "changed" << false << "set aside";
+    QTest::newRow("record unreadable") << "unreadable" << false << "set aside";
+}
+
+void TestCoordinatorStartup::journalCases() {
+    QFETCH(QString, record);
+    QFETCH(bool, restored);
+    QFETCH(QString, left);
+    const Workspace space = workspace();
+    space.prepare();
+    const LibraryItem pending = item("Pending");
+    ConversionJob converting = job(JobState::converting);
+    converting.id = pending.id;
+    Harness::writeSnapshot(space, {converting});
+    const QString recordPath = space.journal() + "/" + uuidText(pending.id) + ".json";
+    if (record == "waiting") {
+        const QString work = space.temporary() + QStringLiteral("/work");
+        TestFiles::write(work, "abc");
+        LibraryItem sized = pending;
+        sized.bytes = 3;
+        QVERIFY_THROWS_EXCEPTION(PlatformError,
+                                 Workspace(space.root(), std::nullopt, refusingMoves(space))
+                                     .promoteValidated(sized, work));
+    } else {
+        pendingPromotion(space, pending);
+    }
+    if (record == "gone")
+        QFile::remove(space.outputURL(pending));
+    if (record == "changed")
+        TestFiles::write(space.outputURL(pending), "abd");
+    if (record == "unreadable")
+        TestFiles::write(recordPath, "{");
+
+    Started started = start(space);
+    Harness::settle(*started.coordinator);
+    QVERIFY(!started.coordinator->recoveryFailed());
+    QCOMPARE(started.coordinator->library().size(), restored ? 1 : 0);
+    QCOMPARE(started.coordinator->jobs()[0].state,
+             restored ? JobState::ready : JobState::interrupted);
+    QCOMPARE(Harness::storedSnapshot(space).library.size(), restored ? 1 : 0);
+    if (restored)
+        QCOMPARE(TestFiles::read(space.outputURL(pending)), QByteArray("abc"));
+    const QStringList journal = TestFiles::entries(space.journal());
+    if (left.isEmpty())
+        QCOMPARE(journal, QStringList());
+    else if (left == "record")
+        QCOMPARE(journal, QStringList({uuidText(pending.id) + ".json"}));
+    else
+        QVERIFY(journal.size() == 1 && journal[0].contains(".damaged-"));
 }
 
 void TestCoordinatorStartup::recoveryFailures_data() {
