@@ -80,11 +80,15 @@ void BatchCoordinator::retry(const QUuid& id) {
 }
 
 void BatchCoordinator::saveSnapshot() {
+    requireRecovered();
+    QueueDocuments::saveSnapshot(m_workspace, m_jobs, m_library);
+}
+
+void BatchCoordinator::requireRecovered() const {
     // A queue that could not be read stays untouched on disk until the next start.
     if (m_recoveryFailed)
         throw PlatformError(
             QStringLiteral("The file couldn't be opened because it isn't in the correct format."));
-    QueueDocuments::saveSnapshot(m_workspace, m_jobs, m_library);
 }
 
 void BatchCoordinator::persist() {
