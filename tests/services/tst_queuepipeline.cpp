@@ -75,9 +75,10 @@ void TestQueuePipeline::queueRunsToTheEnd() {
     coordinator.run();
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return std::all_of(
-                coordinator.jobs().cbegin(), coordinator.jobs().cend(),
-                [](const ConversionJob& job) { return job.state == JobState::ready; });
+            const QList<ConversionJob> now = coordinator.jobs();
+            return std::all_of(now.cbegin(), now.cend(), [](const ConversionJob& job) {
+                return job.state == JobState::ready;
+            });
         },
         60'000));
     QVERIFY(Harness::waitUntil([&] { return coordinator.activeID().isNull(); }));
@@ -88,7 +89,7 @@ void TestQueuePipeline::queueRunsToTheEnd() {
              QList<JobState>({JobState::converting, JobState::validating, JobState::ready}));
     QCOMPARE(coordinator.library().size(), 3);
     for (int i = 0; i < jobs.size(); ++i) {
-        const LibraryItem& item = coordinator.library()[jobs.size() - 1 - i];
+        const LibraryItem item = coordinator.library()[jobs.size() - 1 - i];
         QCOMPARE(item.id, jobs[i].id);
         QCOMPARE(coordinator.jobs()[i].outputID, std::optional<QUuid>(item.id));
         QCOMPARE(item.format, jobs[i].recipe.format);
