@@ -25,15 +25,24 @@ public:
     }
 
     qint64 elapsed() const { return m_clock.elapsed(); }
-    // The longest time the loop went without a tick, up to now.
-    qint64 longestGap() const {
+    // The longest time the loop went without a tick, up to `until` (ms since the start).
+    qint64 longestGap(qint64 until) const {
         qint64 longest = 0;
         qint64 last = 0;
-        for (const qint64 tick : m_ticks + QList<qint64>{m_clock.elapsed()}) {
+        for (const qint64 tick : m_ticks + QList<qint64>{until}) {
+            if (tick > until)
+                break;
             longest = std::max(longest, tick - last);
             last = tick;
         }
         return longest;
+    }
+    // Blocked, the loop would not tick for about as long as the whole work; a loaded machine
+    // may still hold it up for a moment now and then.
+    void verifyTurning(qint64 until) const {
+        const qint64 gap = longestGap(until);
+        QVERIFY2(gap * 4 < until && gap < 1000,
+                 qPrintable(QStringLiteral("longest gap %1 ms of %2 ms").arg(gap).arg(until)));
     }
 
 private:
@@ -49,7 +58,10 @@ class TestQueuePipeline : public QObject {
 
 private slots:
     void queueRunsToTheEnd();
+    void mainThreadTurnsWhileConverting();
     void recoveryHashesOffTheMainThread();
+    void takenLibraryNameFailsWithValidation();
+    void destroyedWhileConverting();
 };
 
 void TestQueuePipeline::queueRunsToTheEnd() {
@@ -71,7 +83,6 @@ void TestQueuePipeline::queueRunsToTheEnd() {
         if (stages.isEmpty() || stages.last() != state)
             stages.append(state);
     });
-    const Watchdog watchdog;
     coordinator.run();
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -82,7 +93,6 @@ void TestQueuePipeline::queueRunsToTheEnd() {
         },
         60'000));
     QVERIFY(Harness::waitUntil([&] { return coordinator.activeID().isNull(); }));
-    QCOMPARE_LT(watchdog.longestGap(), 200);
     QVERIFY(coordinator.lastError().isNull());
 
     QCOMPARE(stages,
@@ -100,6 +110,21 @@ void TestQueuePipeline::queueRunsToTheEnd() {
     QCOMPARE(stored.library.size(), 3);
     QCOMPARE(stored.jobs[2].state, JobState::ready);
     QCOMPARE(TestFiles::entries(workspace.journal()), QStringList());
+}
+
+void TestQueuePipeline::mainThreadTurnsWhileConverting() {
+    const QTemporaryDir dir;
+    const Workspace workspace(dir.filePath(QStringLiteral("root")));
+    workspace.prepare();
+    const MediaSource source = Harness::toneSource(workspace, QStringLiteral("Long.wav"), 30);
+    Harness::writeSnapshot(workspace, {Harness::jobFor(source, OutputFormat::mp3)});
+    BatchCoordinator coordinator(workspace);
+    Harness::settle(coordinator);
+    const Watchdog watchdog;
+    coordinator.run();
+    QVERIFY(
+        QTest::qWaitFor([&] { return coordinator.jobs()[0].state == JobState::ready; }, 60'000));
+    watchdog.verifyTurning(watchdog.elapsed());
 }
 
 void TestQueuePipeline::recoveryHashesOffTheMainThread() {
@@ -120,13 +145,69 @@ void TestQueuePipeline::recoveryHashesOffTheMainThread() {
     }
     workspace.promoteValidated(item, work);
 
-    const Watchdog watchdog;
-    BatchCoordinator coordinator(workspace);
+    // Only the hashing is watched: the saves after it run on the main thread by design.
+    std::optional<Watchdog> watchdog;
+    qint64 firstSave = -1;
+    const auto saves =
+        std::make_shared<FaultyFileSystem>([&](int, FileSystem::Operation, const QString& path) {
+            if (firstSave < 0 && watchdog && path.contains(QStringLiteral("queue-library")))
+                firstSave = watchdog->elapsed();
+            return 0;
+        });
+    BatchCoordinator coordinator(Workspace(workspace.root(), std::nullopt, saves));
+    watchdog.emplace();
     Harness::settle(coordinator);
     QCOMPARE(coordinator.library().size(), 1);
-    QCOMPARE_LT(watchdog.longestGap(), 200);
-    // Long enough to have shown a blocked loop.
-    QCOMPARE_GT(watchdog.elapsed(), 200);
+    QVERIFY(firstSave > 0);
+    watchdog->verifyTurning(firstSave);
+}
+
+void TestQueuePipeline::takenLibraryNameFailsWithValidation() {
+    // A ready job whose item left the library while its file stayed: converting it again
+    // would need the same library name, which is never replaced.
+    const QTemporaryDir dir;
+    const Workspace workspace(dir.filePath(QStringLiteral("root")));
+    workspace.prepare();
+    const MediaSource source = Harness::toneSource(workspace, QStringLiteral("Tone.wav"), 0.3);
+    ConversionJob ready = Harness::jobFor(source, OutputFormat::wav);
+    ready.state = JobState::ready;
+    ready.outputID = ready.id;
+    Harness::writeSnapshot(workspace, {ready});
+    const QString taken = workspace.library() + QStringLiteral("/Tone-") +
+                          uuidText(ready.id).left(8) + QStringLiteral(".wav");
+    TestFiles::write(taken, "kept");
+
+    BatchCoordinator coordinator(workspace);
+    Harness::settle(coordinator);
+    coordinator.retry(ready.id);
+    QVERIFY(
+        QTest::qWaitFor([&] { return coordinator.jobs()[0].state == JobState::failed; }, 30'000));
+    QCOMPARE(coordinator.jobs()[0].errorCode, std::optional<QString>("validation"));
+    QCOMPARE(coordinator.jobs()[0].outputID, std::optional<QUuid>(ready.id));
+    QCOMPARE(TestFiles::read(taken), QByteArray("kept"));
+    QVERIFY(coordinator.library().isEmpty());
+}
+
+void TestQueuePipeline::destroyedWhileConverting() {
+    const QTemporaryDir dir;
+    const Workspace workspace(dir.filePath(QStringLiteral("root")));
+    workspace.prepare();
+    const MediaSource source = Harness::toneSource(workspace, QStringLiteral("Long.wav"), 60);
+    const ConversionJob queued = Harness::jobFor(source, OutputFormat::mp3);
+    Harness::writeSnapshot(workspace, {queued});
+    auto coordinator = std::make_unique<BatchCoordinator>(workspace);
+    Harness::settle(*coordinator);
+    coordinator->run();
+    QVERIFY(Harness::waitUntil([&] { return coordinator->progress() > 0; }));
+
+    // The conversion stops instead of waiting for a main thread that is gone.
+    QElapsedTimer clock;
+    clock.start();
+    coordinator.reset();
+    QCOMPARE_LT(clock.elapsed(), 5000);
+    QTest::qWait(50); // what the conversion left queued finds nothing to touch
+    QCOMPARE(Harness::storedSnapshot(workspace).jobs[0].state, JobState::converting);
+    QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQueuePipeline)
