@@ -36,17 +36,11 @@ QString at(const Workspace& workspace, const QString& name) {
     return workspace.root() + QLatin1Char('/') + name;
 }
 
-QList<QUuid> idsOf(const QList<ConversionJob>& jobs) {
+// The ids of jobs or library items, in order.
+template <typename T> QList<QUuid> idsOf(const QList<T>& values) {
     QList<QUuid> ids;
-    for (const ConversionJob& job : jobs)
-        ids.append(job.id);
-    return ids;
-}
-
-QList<QUuid> idsOf(const QList<LibraryItem>& items) {
-    QList<QUuid> ids;
-    for (const LibraryItem& item : items)
-        ids.append(item.id);
+    for (const T& value : values)
+        ids.append(value.id);
     return ids;
 }
 
@@ -57,16 +51,6 @@ LibraryItem item(const QString& title = QStringLiteral("Item")) {
     item.fileName =
         title + QStringLiteral("-") + uuidText(item.id).left(8) + QStringLiteral(".mp3");
     return item;
-}
-
-// Leaves the item's promotion pending: its record written and its file in the library, as a
-// crash between the move and the booking leaves them.
-void pendingPromotion(const Workspace& workspace, const LibraryItem& item) {
-    const QString work = workspace.temporary() + QStringLiteral("/work-") + uuidText(item.id);
-    TestFiles::write(work, "abc");
-    LibraryItem sized = item;
-    sized.bytes = 3;
-    workspace.promoteValidated(sized, work);
 }
 
 // Fails every move into the library.
@@ -80,6 +64,23 @@ std::shared_ptr<FaultyFileSystem> refusingMoves(const Workspace& workspace) {
                        ? EIO
                        : 0;
         });
+}
+
+// Leaves the item's promotion pending: its record written and its file in the library, as a
+// crash between the move and the booking leaves them, or, when `moved` is false, still in
+// "Temporary", as a crash between the record and the move leaves it.
+void pendingPromotion(const Workspace& workspace, const LibraryItem& item, bool moved = true) {
+    const QString work = workspace.temporary() + QStringLiteral("/work-") + uuidText(item.id);
+    TestFiles::write(work, "abc");
+    LibraryItem sized = item;
+    sized.bytes = 3;
+    if (moved) {
+        workspace.promoteValidated(sized, work);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(PlatformError,
+                             Workspace(workspace.root(), std::nullopt, refusingMoves(workspace))
+                                 .promoteValidated(sized, work));
 }
 
 } // namespace
@@ -331,17 +332,7 @@ void TestCoordinatorStartup::journalCases() {
     converting.id = pending.id;
     Harness::writeSnapshot(space, {converting});
     const QString recordPath = space.journal() + "/" + uuidText(pending.id) + ".json";
-    if (record == "waiting") {
-        const QString work = space.temporary() + QStringLiteral("/work");
-        TestFiles::write(work, "abc");
-        LibraryItem sized = pending;
-        sized.bytes = 3;
-        QVERIFY_THROWS_EXCEPTION(PlatformError,
-                                 Workspace(space.root(), std::nullopt, refusingMoves(space))
-                                     .promoteValidated(sized, work));
-    } else {
-        pendingPromotion(space, pending);
-    }
+    pendingPromotion(space, pending, record != "waiting");
     if (record == "gone")
         QFile::remove(space.outputURL(pending));
     if (record == "changed")
@@ -389,13 +380,7 @@ void TestCoordinatorStartup::recoveryFailures() {
     std::shared_ptr<FaultyFileSystem> files;
     if (failing == "move") {
         // The record is written but the file never reached the library.
-        const QString work = healthy.temporary() + QStringLiteral("/work");
-        TestFiles::write(work, "abc");
-        LibraryItem sized = pending;
-        sized.bytes = 3;
-        QVERIFY_THROWS_EXCEPTION(PlatformError,
-                                 Workspace(healthy.root(), std::nullopt, refusingMoves(healthy))
-                                     .promoteValidated(sized, work));
+        pendingPromotion(healthy, pending, false);
         files = refusingMoves(healthy);
     } else {
         pendingPromotion(healthy, pending);

@@ -54,6 +54,9 @@ private:
     BatchCoordinator& start(const QList<ConversionJob>& jobs,
                             const QList<LibraryItem>& library = {},
                             std::optional<Workspace> over = std::nullopt);
+    // Starts the coordinator and runs the queue up to the first job, which then waits for the
+    // test to let it finish.
+    BatchCoordinator& startHolding(const QList<ConversionJob>& jobs);
     QueueSnapshot stored() const { return Harness::storedSnapshot(workspace()); }
     ConversionJob jobIn(const QUuid& id) const;
 
@@ -84,6 +87,15 @@ BatchCoordinator& TestQueueRunner::start(const QList<ConversionJob>& jobs,
         space, std::make_unique<FakeBackgroundTime>(m_background), m_fake->conversion());
     Harness::settle(*m_coordinator);
     return *m_coordinator;
+}
+
+BatchCoordinator& TestQueueRunner::startHolding(const QList<ConversionJob>& jobs) {
+    BatchCoordinator& coordinator = start(jobs);
+    m_fake->holding = true;
+    coordinator.run();
+    if (!waitUntil([&] { return m_fake->started.size() == 1; }))
+        QTest::qFail("the first job never started", __FILE__, __LINE__);
+    return coordinator;
 }
 
 ConversionJob TestQueueRunner::jobIn(const QUuid& id) const {
@@ -122,10 +134,7 @@ void TestQueueRunner::runsQueuedJobsInOrder() {
 
 void TestQueueRunner::runWhileBusyStartsNoSecondRunner() {
     const QList<ConversionJob> jobs = {job(), job()};
-    BatchCoordinator& coordinator = start(jobs);
-    m_fake->holding = true;
-    coordinator.run();
-    QVERIFY(waitUntil([&] { return m_fake->started.size() == 1; }));
+    BatchCoordinator& coordinator = startHolding(jobs);
     coordinator.setPaused(true);
     coordinator.run();
     QVERIFY(!coordinator.paused());
@@ -148,10 +157,7 @@ void TestQueueRunner::onlyQueuedJobsRun() {
 
 void TestQueueRunner::pauseLetsTheRunningJobFinish() {
     const QList<ConversionJob> jobs = {job(), job()};
-    BatchCoordinator& coordinator = start(jobs);
-    m_fake->holding = true;
-    coordinator.run();
-    QVERIFY(waitUntil([&] { return m_fake->started.size() == 1; }));
+    BatchCoordinator& coordinator = startHolding(jobs);
     QCOMPARE(coordinator.progress(), 0.5);
     coordinator.setPaused(true);
     m_fake->released = {jobs[0].id, jobs[1].id};
@@ -176,10 +182,7 @@ void TestQueueRunner::cancelRunningJob() {
     QFETCH(bool, paused);
     QFETCH(JobState, booked);
     const QList<ConversionJob> jobs = {job(), job()};
-    BatchCoordinator& coordinator = start(jobs);
-    m_fake->holding = true;
-    coordinator.run();
-    QVERIFY(waitUntil([&] { return m_fake->started.size() == 1; }));
+    BatchCoordinator& coordinator = startHolding(jobs);
     coordinator.setPaused(paused);
     coordinator.cancel(jobs[0].id);
     // The runner books the outcome, not cancel itself.
@@ -251,10 +254,7 @@ void TestQueueRunner::retry() {
     ConversionJob failed = job(JobState::failed);
     failed.errorCode = QStringLiteral("corrupt");
     const QList<ConversionJob> jobs = {job(), failed};
-    BatchCoordinator& coordinator = start(jobs);
-    m_fake->holding = true;
-    coordinator.run();
-    QVERIFY(waitUntil([&] { return m_fake->started.size() == 1; }));
+    BatchCoordinator& coordinator = startHolding(jobs);
     coordinator.retry(jobs[0].id); // the running job: nothing happens
     QCOMPARE(jobIn(jobs[0].id).state, JobState::converting);
     coordinator.retry(QUuid::createUuid());
@@ -296,10 +296,7 @@ void TestQueueRunner::retryOfReadyJob() {
 
 void TestQueueRunner::expiryInterruptsAndPauses() {
     const QList<ConversionJob> jobs = {job(), job()};
-    BatchCoordinator& coordinator = start(jobs);
-    m_fake->holding = true;
-    coordinator.run();
-    QVERIFY(waitUntil([&] { return m_fake->started.size() == 1; }));
+    BatchCoordinator& coordinator = startHolding(jobs);
     QCOMPARE(m_background->held.size(), 1);
     const auto expired = m_background->held.begin().value();
     expired();
