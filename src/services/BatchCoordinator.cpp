@@ -1,9 +1,13 @@
 #include "BatchCoordinator.h"
 
 #include "ErrorText.h"
+#include "JobFanOut.h"
+#include "LibraryEditor.h"
 #include "Localization.h"
 #include "MetadataService.h"
+#include "OneOffConversion.h"
 #include "PlatformError.h"
+#include "PresetBook.h"
 #include "QueueDocuments.h"
 #include "QueueRecovery.h"
 #include "SleepInhibitor.h"
@@ -77,6 +81,57 @@ void BatchCoordinator::cancel(const QUuid& id) {
 
 void BatchCoordinator::retry(const QUuid& id) {
     m_runner.retry(id);
+}
+
+void BatchCoordinator::enqueue(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
+                               bool merge) {
+    const QList<ConversionJob> added = JobFanOut::jobs(sources, recipe, merge);
+    const QList<ConversionJob> kept = m_jobs;
+    setJobs(kept + added);
+    try {
+        saveSnapshot();
+    } catch (...) {
+        setJobs(kept);
+        throw;
+    }
+    run();
+}
+
+QCoro::Task<LibraryItem> BatchCoordinator::convertOne(MediaSource source, ConversionRecipe recipe,
+                                                      std::stop_token cancel) {
+    return OneOffConversion::run(this, std::move(source), std::move(recipe), std::move(cancel));
+}
+
+void BatchCoordinator::deleteItem(const LibraryItem& item) {
+    LibraryEditor::deleteItem(*this, item);
+}
+
+QCoro::Task<> BatchCoordinator::rename(LibraryItem item, QString title) {
+    return LibraryEditor::rename(this, std::move(item), std::move(title));
+}
+
+void BatchCoordinator::markExported(const LibraryItem& item) {
+    LibraryEditor::markExported(*this, item);
+}
+
+void BatchCoordinator::savePreset(const QString& name, const ConversionRecipe& recipe) {
+    PresetBook::save(*this, name, recipe);
+}
+
+void BatchCoordinator::renamePreset(const QUuid& id, const QString& name) {
+    PresetBook::rename(*this, id, name);
+}
+
+void BatchCoordinator::favoritePreset(const QUuid& id) {
+    PresetBook::toggleFavorite(*this, id);
+}
+
+void BatchCoordinator::updatePreset(const QUuid& id, const ConversionRecipe& recipe) {
+    PresetBook::update(*this, id, recipe);
+}
+
+void BatchCoordinator::removePreset(const QUuid& id) {
+    PresetBook::remove(*this, id);
 }
 
 void BatchCoordinator::saveSnapshot() {

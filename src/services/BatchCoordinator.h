@@ -3,7 +3,9 @@
 #include "AudioPipeline.h"
 #include "BackgroundTime.h"
 #include "ConversionJob.h"
+#include "ConversionRecipe.h"
 #include "LibraryItem.h"
+#include "MediaSource.h"
 #include "PipelineProgress.h"
 #include "QueueRunner.h"
 #include "SavedPreset.h"
@@ -74,6 +76,42 @@ public:
     // Queues a job that is not running again and runs the queue.
     Q_INVOKABLE void retry(const QUuid& id);
 
+    // Fans the request out into one job per output file (JobFanOut), appends them, saves the
+    // queue and runs it. Throws the fan-out's AudioError or the save's error; the queue is then
+    // as it was. Does not wait for the start-up recovery.
+    void enqueue(const QList<MediaSource>& sources, const ConversionRecipe& recipe, bool merge);
+    // Queues one job of the source with the recipe as it is (nothing is fanned out), runs the
+    // queue and waits for the job's library item. Throws the save's error (the job then stays
+    // queued in memory), the AudioError the job ended with (encode when it names none), or
+    // CancellationError once `cancel` is requested; every error but the save's first cancels
+    // the job.
+    QCoro::Task<LibraryItem> convertOne(MediaSource source, ConversionRecipe recipe,
+                                        std::stop_token cancel = {});
+
+    // Removes the item's file, its waveform caches and the item, saves the queue and forgets the
+    // item's journal record. Throws when the file cannot be removed (nothing has changed then),
+    // or the save's or the journal's error (the item and its file are gone already).
+    void deleteItem(const LibraryItem& item);
+    // Gives the item the safe form of the title, and its file the matching name, through the
+    // journal; the file is hashed off the main thread. Nothing happens for an item no longer in
+    // the library or a name that stays the same. Throws the journal's error (nothing changed),
+    // or the save's or acknowledgement's (the renamed item stays, the record is replayed at the
+    // next start).
+    QCoro::Task<> rename(LibraryItem item, QString title);
+    // Notes that the item's file has been saved out by the user.
+    Q_INVOKABLE void markExported(const LibraryItem& item);
+
+    // Appends a preset of the recipe without its per-source adjustments and writes the presets
+    // only, so that it works also after a failed recovery. Throws the save's error; the preset
+    // stays in memory.
+    void savePreset(const QString& name, const ConversionRecipe& recipe);
+    Q_INVOKABLE void renamePreset(const QUuid& id, const QString& name);
+    // Toggles the favourite flag.
+    Q_INVOKABLE void favoritePreset(const QUuid& id);
+    // Replaces the recipe, without its per-source adjustments; the name and flag stay.
+    Q_INVOKABLE void updatePreset(const QUuid& id, const ConversionRecipe& recipe);
+    Q_INVOKABLE void removePreset(const QUuid& id);
+
 signals:
     void jobsChanged();
     void libraryChanged();
@@ -86,6 +124,9 @@ signals:
     void recoveryFailedChanged();
 
 private:
+    friend class LibraryEditor;
+    friend class OneOffConversion;
+    friend class PresetBook;
     friend class QueueRecovery;
     friend class QueueRunner;
 
