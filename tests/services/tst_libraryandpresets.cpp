@@ -4,8 +4,10 @@
 #include "Outcome.h"
 #include "PlatformError.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 // Deleting, renaming and marking finished outputs, and the user's presets.
 
@@ -71,6 +73,8 @@ private slots:
     void renameToTheSameName();
     void renameFailures();
     void renameAfterFailedRecovery();
+    void deleteWhileRenaming_data();
+    void deleteWhileRenaming();
     void markExported();
 
     void savePresetKeepsAllButAdjustments();
@@ -282,6 +286,44 @@ void TestLibraryAndPresets::renameAfterFailedRecovery() {
     QVERIFY(QFileInfo::exists(space.outputURL(renamed)));
     QCOMPARE(TestFiles::entries(space.journal()), QStringList{uuidText(item.id) + ".json"});
     QCOMPARE(TestFiles::read(at(space, "queue-library.json")), QByteArray("{"));
+}
+
+void TestLibraryAndPresets::deleteWhileRenaming_data() {
+    QTest::addColumn<bool>("afterTheMove");
+    QTest::newRow("at once") << false;
+    QTest::newRow("after the move") << true;
+}
+
+void TestLibraryAndPresets::deleteWhileRenaming() {
+    QFETCH(bool, afterTheMove);
+    const Workspace space = workspace();
+    const LibraryItem item = stored(space, "Racing");
+    Started started = start({item});
+    BatchCoordinator& coordinator = *started.coordinator;
+    bool renamed = false;
+    const auto renaming = [&]() -> QCoro::Task<> {
+        try {
+            co_await coordinator.rename(item, QStringLiteral("Renamed"));
+        } catch (const PlatformError&) {
+            // The file was gone before it could be moved.
+        }
+        renamed = true;
+    };
+    const QCoro::Task<> task = renaming();
+    if (afterTheMove) {
+        // Without turning the event loop, so that the rename cannot go on yet.
+        const QString moved = space.library() + "/Renamed-" + uuidText(item.id).left(8) + ".m4a";
+        QDeadlineTimer deadline(5000);
+        while (!QFileInfo::exists(moved) && !deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(QFileInfo::exists(moved));
+    }
+    // Whichever the rename reached first, the deletion wins and no file is left behind.
+    coordinator.deleteItem(item);
+    QVERIFY(Harness::waitUntil([&] { return renamed; }));
+    QVERIFY(coordinator.library().isEmpty());
+    QVERIFY(Harness::storedSnapshot(space).library.isEmpty());
+    QCOMPARE(TestFiles::entries(space.library()), QStringList());
 }
 
 void TestLibraryAndPresets::markExported() {
