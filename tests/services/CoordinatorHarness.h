@@ -5,6 +5,7 @@
 #include "BackgroundTime.h"
 #include "BatchCoordinator.h"
 #include "CancellationError.h"
+#include "FaultyFileSystem.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "QueueDocuments.h"
@@ -20,6 +21,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -162,6 +165,44 @@ inline void settle(BatchCoordinator& coordinator) {
 // Turns the event loop until the condition holds; fails the test after five seconds.
 inline bool waitUntil(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 5000);
+}
+
+// A workspace in which every step on a path holding one of `failing` fails with EIO; a test
+// adds to the list whenever that part of the disk should break.
+inline Workspace breakableWorkspace(const QString& root,
+                                    const std::shared_ptr<const QStringList>& failing) {
+    auto files = std::make_shared<FaultyFileSystem>([failing](int, FileSystem::Operation,
+                                                              const QString& path) {
+        const bool broken = std::any_of(failing->cbegin(), failing->cend(),
+                                        [&](const QString& part) { return path.contains(part); });
+        return broken ? EIO : 0;
+    });
+    return Workspace(root, std::nullopt, std::move(files));
+}
+
+// A coordinator over whatever documents the workspace holds, with the steered conversion.
+struct Started {
+    std::unique_ptr<FakeConversion> fake;
+    std::unique_ptr<BatchCoordinator> coordinator;
+};
+
+inline Started launch(const Workspace& workspace, bool settled = true) {
+    Started started;
+    started.fake = std::make_unique<FakeConversion>(workspace);
+    started.coordinator = std::make_unique<BatchCoordinator>(
+        workspace,
+        std::make_unique<FakeBackgroundTime>(std::make_shared<FakeBackgroundTime::State>()),
+        started.fake->conversion());
+    if (settled)
+        settle(*started.coordinator);
+    return started;
+}
+
+inline QList<QUuid> idsOf(const QList<ConversionJob>& jobs) {
+    QList<QUuid> ids;
+    for (const ConversionJob& job : jobs)
+        ids.append(job.id);
+    return ids;
 }
 
 } // namespace Harness

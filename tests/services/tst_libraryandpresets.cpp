@@ -1,5 +1,4 @@
 #include "CoordinatorHarness.h"
-#include "FaultyFileSystem.h"
 #include "Localization.h"
 #include "Outcome.h"
 #include "PlatformError.h"
@@ -13,10 +12,7 @@
 
 namespace {
 
-struct Started {
-    std::unique_ptr<FakeConversion> fake;
-    std::unique_ptr<BatchCoordinator> coordinator;
-};
+using Harness::Started;
 
 QString at(const Workspace& workspace, const QString& name) {
     return workspace.root() + QLatin1Char('/') + name;
@@ -101,40 +97,19 @@ void TestLibraryAndPresets::init() {
 }
 
 Workspace TestLibraryAndPresets::workspace() const {
-    auto files = std::make_shared<FaultyFileSystem>(
-        [failing = m_failing](int, FileSystem::Operation, const QString& path) {
-            for (const QString& part : *failing)
-                if (path.contains(part))
-                    return EIO;
-            return 0;
-        });
-    return Workspace(m_dir->path() + QStringLiteral("/root"), std::nullopt, files);
+    return Harness::breakableWorkspace(m_dir->path() + QStringLiteral("/root"), m_failing);
 }
 
 Started TestLibraryAndPresets::start(const QList<LibraryItem>& library,
                                      const QList<ConversionJob>& jobs) const {
-    const Workspace space = workspace();
-    Harness::writeSnapshot(space, jobs, library);
-    Started started;
-    started.fake = std::make_unique<FakeConversion>(space);
-    started.coordinator = std::make_unique<BatchCoordinator>(
-        space, std::make_unique<FakeBackgroundTime>(std::make_shared<FakeBackgroundTime::State>()),
-        started.fake->conversion());
-    Harness::settle(*started.coordinator);
-    return started;
+    Harness::writeSnapshot(workspace(), jobs, library);
+    return Harness::launch(workspace());
 }
 
 Started TestLibraryAndPresets::startDamaged(const QList<LibraryItem>& library) const {
-    const Workspace space = workspace();
-    space.save(library, QStringLiteral("library.json"));
-    TestFiles::write(at(space, "queue-library.json"), "{");
-    Started started;
-    started.fake = std::make_unique<FakeConversion>(space);
-    started.coordinator = std::make_unique<BatchCoordinator>(
-        space, std::make_unique<FakeBackgroundTime>(std::make_shared<FakeBackgroundTime::State>()),
-        started.fake->conversion());
-    Harness::settle(*started.coordinator);
-    return started;
+    workspace().save(library, QStringLiteral("library.json"));
+    TestFiles::write(at(workspace(), "queue-library.json"), "{");
+    return Harness::launch(workspace());
 }
 
 void TestLibraryAndPresets::deleteRemovesFileCachesAndItem() {

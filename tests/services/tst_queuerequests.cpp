@@ -1,5 +1,4 @@
 #include "CoordinatorHarness.h"
-#include "FaultyFileSystem.h"
 #include "Outcome.h"
 #include "PlatformError.h"
 
@@ -14,10 +13,8 @@
 
 namespace {
 
-struct Started {
-    std::unique_ptr<FakeConversion> fake;
-    std::unique_ptr<BatchCoordinator> coordinator;
-};
+using Harness::idsOf;
+using Harness::Started;
 
 MediaSource source(const QString& originalName, double duration) {
     MediaSource source;
@@ -26,13 +23,6 @@ MediaSource source(const QString& originalName, double duration) {
     source.tracks = {AudioTrackInfo{0, QStringLiteral("lpcm"), std::nullopt, 44100, 2, duration}};
     source.duration = duration;
     return source;
-}
-
-QList<QUuid> idsOf(const QList<ConversionJob>& jobs) {
-    QList<QUuid> ids;
-    for (const ConversionJob& job : jobs)
-        ids.append(job.id);
-    return ids;
 }
 
 std::optional<ConversionJob> jobWith(const BatchCoordinator& coordinator, const QUuid& id) {
@@ -80,8 +70,6 @@ private slots:
 private:
     Workspace workspace() const;
     Started start(const QList<ConversionJob>& jobs = {}, bool settle = true) const;
-    // Over whatever documents the workspace holds.
-    Started launch(bool settle) const;
 
     std::optional<QTemporaryDir> m_dir;
     std::shared_ptr<QStringList> m_failing;
@@ -94,31 +82,12 @@ void TestQueueRequests::init() {
 }
 
 Workspace TestQueueRequests::workspace() const {
-    auto files = std::make_shared<FaultyFileSystem>(
-        [failing = m_failing](int, FileSystem::Operation, const QString& path) {
-            for (const QString& part : *failing)
-                if (path.contains(part))
-                    return EIO;
-            return 0;
-        });
-    return Workspace(m_dir->path() + QStringLiteral("/root"), std::nullopt, files);
+    return Harness::breakableWorkspace(m_dir->path() + QStringLiteral("/root"), m_failing);
 }
 
 Started TestQueueRequests::start(const QList<ConversionJob>& jobs, bool settle) const {
     Harness::writeSnapshot(workspace(), jobs);
-    return launch(settle);
-}
-
-Started TestQueueRequests::launch(bool settle) const {
-    const Workspace space = workspace();
-    Started started;
-    started.fake = std::make_unique<FakeConversion>(space);
-    started.coordinator = std::make_unique<BatchCoordinator>(
-        space, std::make_unique<FakeBackgroundTime>(std::make_shared<FakeBackgroundTime::State>()),
-        started.fake->conversion());
-    if (settle)
-        Harness::settle(*started.coordinator);
-    return started;
+    return Harness::launch(workspace(), settle);
 }
 
 void TestQueueRequests::enqueueAppendsSavesAndRuns() {
@@ -213,7 +182,7 @@ void TestQueueRequests::enqueueSaveFailureRestoresTheQueue() {
     } else {
         Harness::writeSnapshot(workspace(), before);
     }
-    Started started = launch(true);
+    Started started = Harness::launch(workspace());
     BatchCoordinator& coordinator = *started.coordinator;
     QCOMPARE(coordinator.recoveryFailed(), damaged);
     if (!damaged)
