@@ -4,6 +4,7 @@
 #include "MediaFixtures.h"
 #include "Outcome.h"
 #include "PlaybackService.h"
+#include "TestSignal.h"
 #include "Tone.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,7 +28,8 @@ namespace {
 
 using Code = AudioError::Code;
 
-constexpr int toneRate = 44100;
+// The null sink's own rate, so that what it plays is recorded from its monitor unchanged.
+constexpr int toneRate = 48000;
 constexpr double toneSeconds = 12;
 
 std::optional<AudioRange> range(double start, double end) {
@@ -45,6 +49,28 @@ QString pactl(const QStringList& arguments) {
         throw std::runtime_error("pactl " + arguments.join(' ').toStdString() +
                                  " failed: " + process.readAllStandardError().toStdString());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// What the output plays while `play` runs and for `seconds` after, recorded from the null
+// sink's monitor as interleaved stereo floats at the sink's rate.
+std::vector<float> recordOutput(const std::function<void()>& play, double seconds) {
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+                   {"--device=" + QMediaDevices::defaultAudioOutput().id() + ".monitor",
+                    QStringLiteral("--raw"), QStringLiteral("--format=float32le"),
+                    QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                    QStringLiteral("--latency-msec=20")});
+    if (!recorder.waitForStarted())
+        throw std::runtime_error("parec did not start");
+    QTest::qWait(300);
+    play();
+    QTest::qWait(int(seconds * 1000));
+    recorder.terminate();
+    recorder.waitForFinished();
+    const QByteArray bytes = recorder.readAllStandardOutput();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
 }
 
 // Track seconds gained per second of wall time over the next `seconds`: the slope of the
@@ -96,8 +122,11 @@ private slots:
     void seekClamps_data();
     void seekClamps();
     void seekWhilePlaying();
+    void playsFromTheExactFrame();
     void playsAtRate_data();
     void playsAtRate();
+    void keepsThePitch_data();
+    void keepsThePitch();
     void end_data();
     void end();
     void toggleNearTheEnd_data();
@@ -110,6 +139,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_tone;
+    QString m_ramp;
     QString m_twoTracks;
 };
 
@@ -121,6 +151,8 @@ void PlaybackServiceTest::initTestCase() {
     m_tone = fixtures.write(QStringLiteral("tone.wav"), MediaFixtures::Format::wav,
                             makeTone(qint64(toneSeconds * toneRate), 2, toneRate, 440, 0.5f),
                             toneRate, 2);
+    m_ramp = fixtures.write(QStringLiteral("ramp.wav"), MediaFixtures::Format::wav,
+                            TestSignal::ramp(65536, 2), toneRate, 2);
     const auto second = makeTone(toneRate, 1, toneRate, 660, 0.5f);
     m_twoTracks = fixtures.twoTracks(QStringLiteral("two.m4a"), second, 1, second, 1, toneRate,
                                      QStringLiteral("eng"));
@@ -251,6 +283,25 @@ void PlaybackServiceTest::seekWhilePlaying() {
     QVERIFY(service.isPlaying());
 }
 
+// The first frame played after a seek is the frame asked for, with nothing before it.
+void PlaybackServiceTest::playsFromTheExactFrame() {
+    constexpr qint64 target = 30000;
+    PlaybackService service;
+    load(service, m_ramp);
+    service.seek(double(target) / toneRate);
+    QTRY_COMPARE(service.position(), 0.625);
+    const std::vector<float> played = recordOutput([&] { service.toggle(); }, 0.5);
+    const auto first = std::find_if(played.begin(), played.end(), [](float v) { return v != 0; });
+    QVERIFY(first != played.end());
+    const auto at = size_t(first - played.begin());
+    QCOMPARE(at % 2, size_t(0));
+    QVERIFY(played.size() - at >= 2 * 4800);
+    for (qint64 frame = 0; frame < 4800; ++frame)
+        for (int channel = 0; channel < 2; ++channel)
+            QCOMPARE(played[at + size_t(frame * 2 + channel)],
+                     TestSignal::rampValue(target + frame, channel));
+}
+
 void PlaybackServiceTest::playsAtRate_data() {
     QTest::addColumn<float>("rate");
     QTest::addColumn<bool>("whilePlaying");
@@ -281,6 +332,33 @@ void PlaybackServiceTest::playsAtRate() {
     QVERIFY2(measured > rate * 0.9 && measured < rate * 1.1,
              qPrintable(QStringLiteral("played at %1x").arg(measured)));
     QVERIFY(service.isPlaying());
+}
+
+void PlaybackServiceTest::keepsThePitch_data() {
+    QTest::addColumn<float>("rate");
+    QTest::newRow("half speed") << 0.5f;
+    QTest::newRow("double speed") << 2.0f;
+}
+
+// A 440 Hz tone played faster or slower is still 440 Hz: counted by its upward zero crossings
+// over most of a second of what the output played.
+void PlaybackServiceTest::keepsThePitch() {
+    QFETCH(float, rate);
+    PlaybackService service;
+    load(service, m_tone);
+    service.setRate(rate);
+    const std::vector<float> played = recordOutput([&] { service.toggle(); }, 1.5);
+    const auto first = std::find_if(played.begin(), played.end(), [](float v) { return v != 0; });
+    const auto start = size_t(first - played.begin()) / 2 + toneRate / 5;
+    const size_t frames = toneRate * 4 / 5;
+    QVERIFY(played.size() / 2 >= start + frames);
+    int crossings = 0;
+    for (size_t frame = start + 1; frame < start + frames; ++frame)
+        if (played[2 * (frame - 1)] < 0 && played[2 * frame] >= 0)
+            ++crossings;
+    const double frequency = crossings / 0.8;
+    QVERIFY2(frequency > 420 && frequency < 460,
+             qPrintable(QStringLiteral("heard %1 Hz").arg(frequency)));
 }
 
 void PlaybackServiceTest::end_data() {
