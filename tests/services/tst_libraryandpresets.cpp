@@ -2,6 +2,7 @@
 #include "Localization.h"
 #include "Outcome.h"
 #include "PlatformError.h"
+#include "Watchdog.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -69,6 +70,7 @@ private slots:
     void renameToTheSameName();
     void renameFailures();
     void renameAfterFailedRecovery();
+    void renameHashesOffTheMainThread();
     void deleteWhileRenaming_data();
     void deleteWhileRenaming();
     void markExported();
@@ -261,6 +263,23 @@ void TestLibraryAndPresets::renameAfterFailedRecovery() {
     QVERIFY(QFileInfo::exists(space.outputURL(renamed)));
     QCOMPARE(TestFiles::entries(space.journal()), QStringList{uuidText(item.id) + ".json"});
     QCOMPARE(TestFiles::read(at(space, "queue-library.json")), QByteArray("{"));
+}
+
+void TestLibraryAndPresets::renameHashesOffTheMainThread() {
+    const Workspace space = workspace();
+    LibraryItem item = stored(space, "Large");
+    {
+        QFile file(space.outputURL(item));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 128; ++i)
+            QCOMPARE(file.write(block), block.size());
+    }
+    Started started = start({item});
+    const Watchdog watchdog;
+    renameNow(*started.coordinator, item, QStringLiteral("Larger"));
+    QCOMPARE(started.coordinator->library()[0].title, QStringLiteral("Larger"));
+    watchdog.verifyTurning(watchdog.elapsed());
 }
 
 void TestLibraryAndPresets::deleteWhileRenaming_data() {

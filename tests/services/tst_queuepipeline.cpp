@@ -1,57 +1,15 @@
 #include "CoordinatorHarness.h"
 #include "DecodedAudio.h"
 #include "FaultyFileSystem.h"
+#include "Watchdog.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 
 // The coordinator over the real pipeline: a queue converts to the end while the main thread
 // keeps serving its event loop, and so does the recovery while it hashes a large output.
-
-namespace {
-
-// Records the time of every tick of a 10 ms timer on the main thread.
-class Watchdog {
-public:
-    Watchdog() {
-        m_clock.start();
-        QObject::connect(&m_ticker, &QTimer::timeout,
-                         [this] { m_ticks.append(m_clock.elapsed()); });
-        m_ticker.start(10);
-    }
-
-    qint64 elapsed() const { return m_clock.elapsed(); }
-    // The longest time the loop went without a tick, up to `until` (ms since the start).
-    qint64 longestGap(qint64 until) const {
-        qint64 longest = 0;
-        qint64 last = 0;
-        for (const qint64 tick : m_ticks + QList<qint64>{until}) {
-            if (tick > until)
-                break;
-            longest = std::max(longest, tick - last);
-            last = tick;
-        }
-        return longest;
-    }
-    // Blocked, the loop would not tick for about as long as the whole work; a loaded machine
-    // may still hold it up for a moment now and then.
-    void verifyTurning(qint64 until) const {
-        const qint64 gap = longestGap(until);
-        QVERIFY2(gap * 4 < until && gap < 1000,
-                 qPrintable(QStringLiteral("longest gap %1 ms of %2 ms").arg(gap).arg(until)));
-    }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_ticker;
-    QList<qint64> m_ticks;
-};
-
-} // namespace
 
 class TestQueuePipeline : public QObject {
     Q_OBJECT

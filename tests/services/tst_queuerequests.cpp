@@ -218,22 +218,26 @@ void TestQueueRequests::convertOneReturnsTheItem() {
 
 void TestQueueRequests::convertOneFailures_data() {
     QTest::addColumn<std::function<void()>>("failure");
+    QTest::addColumn<bool>("converting");
     QTest::addColumn<QString>("code");
     QTest::addColumn<std::optional<QString>>("stored");
 
     QTest::addRow("audio error") << std::function<void()>([] {
         throw AudioError(AudioError::Code::noAudio);
-    }) << "noAudio" << std::optional<QString>("noAudio");
+    }) << true << "noAudio" << std::optional<QString>("noAudio");
     QTest::addRow("any other error")
-        << std::function<void()>([] { throw std::runtime_error("boom"); }) << "encode"
+        << std::function<void()>([] { throw std::runtime_error("boom"); }) << true << "encode"
         << std::optional<QString>("encode");
-    // The job is cancelled through the queue screen while it waits.
+    // Without a failure the job is cancelled through the queue screen.
     QTest::addRow("cancelled while queued")
-        << std::function<void()>() << "encode" << std::optional<QString>();
+        << std::function<void()>() << false << "encode" << std::optional<QString>();
+    QTest::addRow("cancelled while converting")
+        << std::function<void()>() << true << "cancelled" << std::optional<QString>("cancelled");
 }
 
 void TestQueueRequests::convertOneFailures() {
     QFETCH(std::function<void()>, failure);
+    QFETCH(bool, converting);
     QFETCH(QString, code);
     QFETCH(std::optional<QString>, stored);
 
@@ -252,10 +256,14 @@ void TestQueueRequests::convertOneFailures() {
     if (failure) {
         fake.failures.insert(id, failure);
         fake.released.insert(id);
-    } else {
+    }
+    if (!failure && !converting)
+        coordinator.cancel(id);
+    fake.released.insert(first);
+    if (!failure && converting) {
+        QVERIFY(Harness::waitUntil([&] { return fake.started.contains(id); }));
         coordinator.cancel(id);
     }
-    fake.released.insert(first);
 
     QCOMPARE(ending(std::move(task)), code);
     // Ending the wait with an error cancels the job, which keeps its code.
