@@ -8,6 +8,7 @@
 #include "MediaProbe.h"
 #include "MusicSignal.h"
 #include "NativeEncoder.h"
+#include "PeakMemory.h"
 #include "Timing.h"
 #include "UuidText.h"
 #include "Workspace.h"
@@ -33,24 +34,6 @@ struct Case {
     std::optional<int> referenceBitrate; // MP3 cases: the bare encode to compare with
     bool referenceVbr = false;
 };
-
-// Peak resident memory since the last reset, in megabytes.
-double peakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 QString writeSource(const Workspace& workspace, qint64 frames) {
     const QString path = workspace.sources() + QStringLiteral("/music.wav");
