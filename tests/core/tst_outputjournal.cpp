@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,13 +14,6 @@
 namespace {
 
 const QString workName = QStringLiteral("5E1B6C1A-0000-4000-8000-00000000000A-W.mp3");
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char& byte : bytes)
-        byte = char(QRandomGenerator::global()->bounded(256));
-    return bytes;
-}
 
 LibraryItem itemFor(const QByteArray& content) {
     LibraryItem item;
@@ -42,7 +34,7 @@ QString recordPath(const Workspace& workspace, const QUuid& id) {
 struct Fixture {
     QTemporaryDir dir;
     Workspace workspace{dir.path()};
-    QByteArray content = randomBytes(70'000);
+    QByteArray content = TestFiles::randomBytes(70'000);
     LibraryItem item = itemFor(content);
     QString work = workspace.temporary() + QLatin1Char('/') + workName;
 
@@ -81,8 +73,8 @@ void TestOutputJournal::digestIsStreamedSha256_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("abc") << QByteArray("abc");
-    QTest::newRow("one chunk") << randomBytes(65'536);
-    QTest::newRow("several chunks") << randomBytes(3 * 65'536 + 7);
+    QTest::newRow("one chunk") << TestFiles::randomBytes(65'536);
+    QTest::newRow("several chunks") << TestFiles::randomBytes(3 * 65'536 + 7);
 }
 
 void TestOutputJournal::digestIsStreamedSha256() {
@@ -283,7 +275,7 @@ void TestOutputJournal::recovery() {
     const QTemporaryDir dir;
     const Workspace workspace(dir.path());
     workspace.prepare();
-    const QByteArray content = randomBytes(1000);
+    const QByteArray content = TestFiles::randomBytes(1000);
     OutputPromotion record;
     record.item = itemFor(content);
     if (!fileName.isNull())

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,14 +23,6 @@ namespace {
 
 const QString uuidPattern =
     QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator random(11);
-    for (char& byte : bytes)
-        byte = char(random.bounded(256));
-    return bytes;
-}
 
 // Matches a copy's name: a new UUID and then exactly this ending.
 bool isNamedLike(const QString& name, const QString& ending) {
@@ -85,7 +76,7 @@ class ImportServiceTest : public QObject {
         } else if (kind == QLatin1String("empty")) {
             TestFiles::write(path, {});
         } else if (kind == QLatin1String("noise")) {
-            TestFiles::write(path, randomBytes(20'000));
+            TestFiles::write(path, TestFiles::randomBytes(20'000));
         }
         return path;
     }
@@ -241,7 +232,7 @@ private slots:
 
     void failedCopyLeavesNothing() {
         const QString path = picked(QStringLiteral("Big.wav"));
-        TestFiles::write(path, randomBytes(3 * 1024 * 1024 + 1));
+        TestFiles::write(path, TestFiles::randomBytes(3 * 1024 * 1024 + 1));
         int writes = 0;
         const auto disk = std::make_shared<FaultyFileSystem>(
             [&writes](int, FileSystem::Operation operation, const QString&) {
@@ -274,7 +265,7 @@ private slots:
         QFETCH(QString, ending);
 
         const QString path = picked(name);
-        TestFiles::write(path, randomBytes(70'000));
+        TestFiles::write(path, TestFiles::randomBytes(70'000));
         const PickedMovie movie = PickedMovie::transferRepresentation(QUrl::fromLocalFile(path));
         QCOMPARE(TestFiles::entries(m_systemTemporary),
                  QStringList{QFileInfo(movie.url.toLocalFile()).fileName()});

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,14 +27,6 @@ struct Expected {
     QByteArray name;
     QByteArray content;
 };
-
-QByteArray randomBytes(qsizetype size, quint32 seed) {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator random(seed);
-    for (char& byte : bytes)
-        byte = char(random.bounded(256));
-    return bytes;
-}
 
 // The ZIP format's CRC-32, bit by bit, independent of the library the exporter uses.
 quint32 crc32Of(const QByteArray& data) {
@@ -211,10 +202,10 @@ private slots:
 
     void independentReadersAgree() {
         const QList<Expected> expected{
-            {"Morning Walk-1A2B3C4D.mp3", randomBytes(200'001, 1)},
+            {"Morning Walk-1A2B3C4D.mp3", TestFiles::randomBytes(200'001, 1)},
             {"Empty-00000000.wav", {}},
-            {"Café – 東京-ABCDEF01.m4a", randomBytes(65'536, 2)},
-            {"One Chunk And A Byte-12345678.aiff", randomBytes(65'537, 3)}};
+            {"Café – 東京-ABCDEF01.m4a", TestFiles::randomBytes(65'536, 2)},
+            {"One Chunk And A Byte-12345678.aiff", TestFiles::randomBytes(65'537, 3)}};
         QList<LibraryItem> items;
         for (const Expected& entry : expected)
             items.append(addFile(QString::fromUtf8(entry.name), entry.content));
@@ -359,7 +350,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, expected);
 
-        LibraryItem faulty = addFile(QStringLiteral("Second-00000002.wav"), randomBytes(100, 4));
+        LibraryItem faulty =
+            addFile(QStringLiteral("Second-00000002.wav"), TestFiles::randomBytes(100, 4));
         if (fault == QLatin1String("longer"))
             faulty.bytes -= 1;
         else if (fault == QLatin1String("shorter"))
@@ -368,8 +360,9 @@ private slots:
             faulty.fileName = QStringLiteral("Gone-00000002.wav");
         else if (fault == QLatin1String("folder"))
             faulty.fileName = QStringLiteral("../Second-00000002.wav");
-        const QList<LibraryItem> items{addFile("First-00000001.wav", randomBytes(100, 5)), faulty,
-                                       addFile("Third-00000003.wav", randomBytes(100, 6))};
+        const QList<LibraryItem> items{
+            addFile("First-00000001.wav", TestFiles::randomBytes(100, 5)), faulty,
+            addFile("Third-00000003.wav", TestFiles::randomBytes(100, 6))};
         QCOMPARE(failure(m_workspace, items), expected);
     }
 
@@ -422,9 +415,9 @@ private slots:
                     stop.request_stop();
                 return 0;
             });
-        const QList<LibraryItem> items{addFile("A-00000001.wav", "first"),
-                                       addFile("B-00000002.wav", "second"),
-                                       addFile("C-00000003.wav", randomBytes(200'000, 7))};
+        const QList<LibraryItem> items{
+            addFile("A-00000001.wav", "first"), addFile("B-00000002.wav", "second"),
+            addFile("C-00000003.wav", TestFiles::randomBytes(200'000, 7))};
         QCOMPARE(failure(workspaceWith(disk), items, stop.get_token()),
                  QStringLiteral("cancelled"));
         QCOMPARE(writes, stopAtWrite);

@@ -10,6 +10,8 @@ namespace TestFiles {
 // Writes the bytes, creating missing folders.
 void write(const QString& path, const QByteArray& bytes);
 QByteArray read(const QString& path);
+// Bytes that look like nothing in particular, the same for the same seed.
+QByteArray randomBytes(qsizetype size, quint32 seed = 1);
 // The names in a folder, hidden ones included, sorted.
 QStringList entries(const QString& folder);
 // Sets the modification time of the file, or of the link itself, to whole seconds since 1970.
