@@ -189,7 +189,8 @@ private:
         return cutToUtf8Bytes(safeName(title), maxNameBytes - tail.toUtf8().size()) + tail;
     }
 
-    const QRegularExpression m_ending{QStringLiteral("(-[0-9A-Fa-f]{8})?(\\.[0-9A-Za-z]{1,8})?$")};
+    const QRegularExpression m_ending{
+        QStringLiteral("(-[0-9A-Fa-f]{8})?(\\.[0-9A-Za-z]{1,8})?\\z")};
     QSet<QString> m_taken;
     QHash<QString, int> m_nextCounter;
 };

@@ -446,6 +446,8 @@ private slots:
         QTest::newRow("long title twice")
             << QStringList{longAscii + ending, longAscii + ending}
             << QStringList{longAscii.left(167) + ending, longAscii.left(165) + " 2" + ending};
+        QTest::newRow("control character at the end")
+            << QStringList{"Take\n"} << QStringList{"Take_"};
         QTest::newRow("without an id")
             << QStringList{"Take.wav", "Take.wav"} << QStringList{"Take.wav", "Take 2.wav"};
         QTest::newRow("without an extension")
