@@ -1,17 +1,12 @@
 #include "EmbeddedArtwork.h"
 
-#include "FFmpegError.h"
-#include "FFmpegPointers.h"
-
-#include <QFile>
+#include "FFmpegInput.h"
 
 std::optional<QByteArray> EmbeddedArtwork::firstPicture(const QString& path) {
-    AVFormatContext* opened = nullptr;
-    checkFFmpeg(avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr),
-                "Opening the file");
-    const InputFormatPtr input(opened);
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVStream& stream = *input->streams[i];
+    const FFmpegInput input(path);
+    const AVFormatContext& context = *input.context();
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVStream& stream = *context.streams[i];
         if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) && stream.attached_pic.size > 0)
             return QByteArray(reinterpret_cast<const char*>(stream.attached_pic.data),
                               stream.attached_pic.size);

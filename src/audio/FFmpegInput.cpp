@@ -31,8 +31,10 @@ FFmpegInput::FFmpegInput(const QString& path) {
         throw FFmpegError("Opening the file", AVERROR(ENOMEM));
     fresh->pb = m_io.get();
     fresh->io_open = refuseNestedOpen;
-    // Demuxers that build a context of their own inherit this list; the context frees it.
-    fresh->protocol_whitelist = av_strdup("file");
+    // Our file is open already. Demuxers that open others through a context of their own (a
+    // concatenation list) do not ask io_open, but they inherit this list, which allows nothing.
+    // The context frees it.
+    fresh->protocol_whitelist = av_strdup("");
     if (!fresh->protocol_whitelist)
         throw FFmpegError("Opening the file", AVERROR(ENOMEM));
     // avformat_open_input frees the context itself when it fails.

@@ -3,11 +3,9 @@
 #include "AudioError.h"
 #include "CancellationError.h"
 #include "FFmpegError.h"
-#include "FFmpegPointers.h"
+#include "FFmpegInput.h"
 #include "FourCharacterCode.h"
 #include "M4ARemuxer.h"
-
-#include <QFile>
 
 namespace {
 
@@ -42,11 +40,15 @@ int audioObjectType(const AVCodecParameters& parameters) {
 
 // Only AAC-LC, the one AAC the outputs use: HE-AAC ("aach", "aacp") signals a core rate half the
 // rate it decodes to. FFmpeg names HE-AAC only once it has met SBR data, so the object type of the
-// decoder configuration is checked as well.
+// decoder configuration is checked as well. A raw ADTS stream has no such configuration: its
+// frame headers carry the profile, which FFmpeg reports.
 bool isAacLowComplexity(const AVCodecParameters& parameters) {
     constexpr int lowComplexity = 2;
-    return fourCharacterCode(parameters) == QLatin1String("aac ") &&
-           audioObjectType(parameters) == lowComplexity;
+    if (fourCharacterCode(parameters) != QLatin1String("aac "))
+        return false;
+    if (parameters.extradata_size == 0)
+        return parameters.profile == FF_PROFILE_AAC_LOW;
+    return audioObjectType(parameters) == lowComplexity;
 }
 
 } // namespace
@@ -57,23 +59,11 @@ double FastExtraction::passthrough(const MediaSource& source, const ConversionRe
     const ConversionRecipe clip = recipe.resolved(source);
     checkNothingChangesTheSamples(source, recipe, clip);
 
-    AVFormatContext* opened = nullptr;
-    checkFFmpeg(avformat_open_input(&opened,
-                                    QFile::encodeName(workspace.sourceURL(source)).constData(),
-                                    nullptr, nullptr),
-                "Opening the source");
-    const InputFormatPtr input(opened);
-    checkFFmpeg(avformat_find_stream_info(input.get(), nullptr), "Reading the source's streams");
-
-    QList<int> audioStreams;
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            audioStreams.append(int(i));
-    }
-    require(clip.trackIndex >= 0 && clip.trackIndex < audioStreams.size(),
+    const FFmpegInput input(workspace.sourceURL(source));
+    const std::vector<AVStream*>& audioStreams = input.audioStreams();
+    require(clip.trackIndex >= 0 && clip.trackIndex < qint64(audioStreams.size()),
             AudioError::Code::noAudio);
-    const int streamIndex = audioStreams[qsizetype(clip.trackIndex)];
-    const AVStream& track = *input->streams[streamIndex];
+    const AVStream& track = *audioStreams[std::size_t(clip.trackIndex)];
     require(isAacLowComplexity(*track.codecpar), AudioError::Code::unsupported);
 
     // The track's first presented sample goes to time zero; priming before it keeps its
@@ -81,7 +71,7 @@ double FastExtraction::passthrough(const MediaSource& source, const ConversionRe
     const int64_t start = track.start_time == AV_NOPTS_VALUE ? 0 : track.start_time;
     std::optional<int64_t> end;
     try {
-        end = M4ARemuxer(destination).copy(*input, streamIndex, start);
+        end = M4ARemuxer(destination).copy(*input.context(), track.index, start);
     } catch (const FFmpegError&) {
         // An unfinished copy is an encode failure, unless cancelled.
     }

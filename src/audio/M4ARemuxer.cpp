@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,6 +48,11 @@ int64_t M4ARemuxer::copy(AVFormatContext& input, int streamIndex, int64_t startO
     output->flags |= AVFMT_FLAG_BITEXACT;
 
     const AVStream& source = *input.streams[streamIndex];
+    // Edit-list times in whole samples: at the muxer's default of milliseconds the copy's end
+    // would be rounded and it would decode to a different length than its source.
+    checkFFmpeg(
+        av_opt_set_int(output->priv_data, "movie_timescale", source.codecpar->sample_rate, 0),
+        "Creating the M4A muxer");
     AVStream* audio = newStream(*output);
     checkFFmpeg(avcodec_parameters_copy(audio->codecpar, source.codecpar),
                 "Copying the stream parameters");

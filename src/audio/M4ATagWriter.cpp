@@ -3,7 +3,7 @@
 #include "AudioError.h"
 #include "CancellationError.h"
 #include "FFmpegError.h"
-#include "FFmpegPointers.h"
+#include "FFmpegInput.h"
 #include "M4ARemuxer.h"
 
 #include <QBuffer>
@@ -21,18 +21,22 @@ namespace {
     throw AudioError(AudioError::Code::metadata);
 }
 
-// The number before the first "/" (empty pieces dropped): "7/12" gives 7, "/3" gives 3.
+// The number before the first "/" (empty pieces dropped), read as an unsigned decimal: "7/12"
+// gives 7, "/3" gives 3, "+7" gives 7 and "000012" gives 12.
 quint16 trackNumber(const QString& text) {
     const QStringList pieces = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString first = pieces.isEmpty() ? QString() : pieces.first();
-    if (first.isEmpty() || first.size() > 5)
+    QStringView digits = pieces.isEmpty() ? QStringView() : QStringView(pieces.first());
+    if (digits.startsWith(QLatin1Char('+')))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
         fail();
-    for (const QChar c : first) {
+    for (const QChar c : digits) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             fail();
     }
-    const uint number = first.toUInt();
-    if (number > 0xFFFF)
+    bool ok = false;
+    const uint number = digits.toUInt(&ok);
+    if (!ok || number > 0xFFFF)
         fail();
     return quint16(number);
 }
@@ -50,23 +54,12 @@ void setCover(M4ARemuxer& remuxer, const QByteArray& picture) {
     remuxer.setCover(picture, format == "png" ? AV_CODEC_ID_PNG : AV_CODEC_ID_MJPEG, size);
 }
 
-int firstAudioStream(const AVFormatContext& input) {
-    for (unsigned i = 0; i < input.nb_streams; ++i) {
-        const AVStream& stream = *input.streams[i];
-        if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            return int(i);
+FFmpegInput openM4A(const QString& file) {
+    try {
+        return FFmpegInput(file);
+    } catch (const FFmpegError&) {
+        fail();
     }
-    fail();
-}
-
-InputFormatPtr openM4A(const QString& file) {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
-        fail();
-    InputFormatPtr input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
-        fail();
-    return input;
 }
 
 // Removes the companion file on every way out; after a successful replace it is gone already.
@@ -100,12 +93,13 @@ void M4ATagWriter::writeM4ATags(const QString& file, const ResolvedMetadata& met
     if (metadata.cover)
         setCover(remuxer, *metadata.cover);
 
-    const InputFormatPtr input = openM4A(file);
-    const int stream = firstAudioStream(*input);
+    const FFmpegInput input = openM4A(file);
+    if (input.audioStreams().empty())
+        fail();
     const CompanionRemover remover{companion};
     bool copied = true;
     try {
-        remuxer.copy(*input, stream, 0);
+        remuxer.copy(*input.context(), input.audioStreams().front()->index, 0);
     } catch (const FFmpegError&) {
         copied = false;
     }

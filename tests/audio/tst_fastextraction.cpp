@@ -9,6 +9,7 @@
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "TestFiles.h"
+#include "TestSignal.h"
 #include "UuidText.h"
 #include "Workspace.h"
 
@@ -89,7 +90,9 @@ class FastExtractionTest : public QObject {
     Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
     MediaFixtures m_sources{m_workspace.sources()};
     MediaFixtures m_scratch{m_dir.path()};
-    MediaSource m_aac; // 1.3 s of AAC-LC with the encoder's priming in the edit list
+    // 1.500703 s of AAC-LC with the encoder's priming in an edit list in samples: a length no
+    // edit list in milliseconds can hold.
+    MediaSource m_aac;
 
     QString inSources(const QString& name) const {
         return QDir(m_workspace.sources()).filePath(name);
@@ -116,6 +119,21 @@ class FastExtractionTest : public QObject {
         return packets;
     }
 
+    // The size and checksum of every packet of the file's first audio track, with the options
+    // given applied to the copy.
+    QStringList payloads(const QString& path, const QStringList& options = {}) {
+        const QString list =
+            m_scratch.ffmpeg(QStringList{"-i", path, "-map", "0:a:0", "-c", "copy"} + options +
+                             QStringList{"-f", "framemd5", "payloads.txt"});
+        QStringList found;
+        for (const QByteArray& line : TestFiles::read(list).split('\n')) {
+            const QList<QByteArray> fields = line.split(',');
+            if (!line.startsWith('#') && fields.size() >= 6) // side data may follow
+                found.append(QString::fromLatin1(fields[4].trimmed() + ' ' + fields[5].trimmed()));
+        }
+        return found;
+    }
+
     double extract(const MediaSource& source, const ConversionRecipe& recipe,
                    const QString& destination, const std::stop_token& cancel = {}) const {
         return FastExtraction::passthrough(source, recipe, m_workspace, destination, cancel);
@@ -133,22 +151,41 @@ class FastExtractionTest : public QObject {
 private slots:
     void initTestCase() {
         m_workspace.prepare();
-        m_aac =
-            made(QStringLiteral("source.m4a"),
-                 generated(QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.3")) +
-                     QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")});
+        m_sources.write(QStringLiteral("source.m4a"), MediaFixtures::Format::m4a,
+                        TestSignal::sweep(66181, 2, 44100), 44100, 2);
+        m_aac.relativePath = QStringLiteral("source.m4a");
     }
 
     void copiesThePacketsUnchanged() {
         const QString out = output("copy.m4a");
         const double duration = extract(m_aac, fastRecipe(), out);
-        QCOMPARE(duration, 57330 / 44100.0);
+        QCOMPARE(duration, 66181 / 44100.0);
         QCOMPARE(audioPackets(out), audioPackets(inSources(m_aac.relativePath)));
         QCOMPARE(streams(out), QStringList{QStringLiteral("audio 0")});
 
         const DecodedAudio copy = decodeWithFFmpeg(out);
-        QCOMPARE(copy.frames, qint64(57330));
+        QCOMPARE(copy.frames, qint64(66181));
         QVERIFY(copy.samples == decodeWithFFmpeg(inSources(m_aac.relativePath)).samples);
+        QCOMPARE(MediaProbe().inspect(out, std::nullopt, std::nullopt).duration, duration);
+    }
+
+    // A raw AAC stream carries its decoder configuration in each frame's header instead.
+    void copiesAnAdtsStream() {
+        m_sources.write(QStringLiteral("raw.aac"), MediaFixtures::Format::adts,
+                        TestSignal::sweep(66181, 2, 44100), 44100, 2);
+        MediaSource raw;
+        raw.relativePath = QStringLiteral("raw.aac");
+        const QString out = output("raw.m4a");
+        const double duration = extract(raw, fastRecipe(), out);
+
+        const DecodedAudio source = decodeWithFFmpeg(inSources(raw.relativePath));
+        const DecodedAudio copy = decodeWithFFmpeg(out);
+        QCOMPARE(copy.frames, source.frames);
+        QVERIFY(copy.samples == source.samples);
+        QCOMPARE(duration, double(source.frames) / 44100);
+        QCOMPARE(payloads(out), payloads(inSources(raw.relativePath), {"-bsf:a", "aac_adtstoasc"}));
+        QCOMPARE(MediaProbe().inspect(out, std::nullopt, std::nullopt).tracks.first().codec,
+                 QStringLiteral("aac "));
     }
 
     void aTrackThatStartsLateStartsAtZero() {
@@ -247,6 +284,13 @@ private slots:
         missing.relativePath = QStringLiteral("missing.m4a");
         QVERIFY_THROWS_EXCEPTION(FFmpegError,
                                  extract(missing, fastRecipe(), output("missing-out.m4a")));
+
+        // A list naming another file is read as no input, even when that file is at hand.
+        MediaSource list;
+        list.relativePath = QStringLiteral("list.m4a");
+        TestFiles::write(inSources(list.relativePath),
+                         "ffconcat version 1.0\nfile " + QFile::encodeName(m_aac.relativePath));
+        QVERIFY_THROWS_EXCEPTION(FFmpegError, extract(list, fastRecipe(), output("list-out.m4a")));
     }
 
     void cancelledByTheEndOfTheCopy() {
@@ -269,7 +313,7 @@ private slots:
         QCOMPARE(probed.title, tags.title);
         QCOMPARE(probed.track, QStringLiteral("7"));
         QCOMPARE(audioPackets(out), packets);
-        QCOMPARE(decodeWithFFmpeg(out).frames, qint64(57330));
+        QCOMPARE(decodeWithFFmpeg(out).frames, qint64(66181));
     }
 };
 

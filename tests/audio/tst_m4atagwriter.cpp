@@ -56,8 +56,10 @@ class M4ATagWriterTest : public QObject {
 
     QTemporaryDir m_dir;
     MediaFixtures m_fixtures{m_dir.path()};
-    QString m_encoded; // 1.3 s of AAC as FFmpeg's encoder writes it, priming in the edit list
-    QString m_file;    // a fresh copy of it for each test
+    // 1.500703 s of AAC as FFmpeg's encoder writes it, priming in the edit list: a length that
+    // no edit list in milliseconds can hold.
+    QString m_encoded;
+    QString m_file; // a fresh copy of it for each test
 
     QString companion() const { return m_dir.filePath(QStringLiteral("out.tags.m4a")); }
 
@@ -88,7 +90,7 @@ class M4ATagWriterTest : public QObject {
 private slots:
     void initTestCase() {
         m_encoded = m_fixtures.write(QStringLiteral("encoded.m4a"), MediaFixtures::Format::m4a,
-                                     TestSignal::sweep(57330, 2, 44100), 44100, 2);
+                                     TestSignal::sweep(66181, 2, 44100), 44100, 2);
         m_file = m_dir.filePath(QStringLiteral("out.m4a"));
     }
 
@@ -121,7 +123,7 @@ private slots:
         probed.track = QStringLiteral("12");
         QCOMPARE(MediaProbe().inspect(m_file, std::nullopt, std::nullopt).tags, probed);
         QCOMPARE(audioPackets(m_file), packets);
-        QCOMPARE(decodeWithFFmpeg(m_file).frames, qint64(57330));
+        QCOMPARE(decodeWithFFmpeg(m_file).frames, qint64(66181));
         QVERIFY(!QFile::exists(companion()));
     }
 
@@ -135,7 +137,32 @@ private slots:
         // Nothing left to write still rewrites the file, now without items.
         M4ATagWriter::writeM4ATags(m_file, {}, {});
         QCOMPARE(items(m_file), QStringList());
-        QCOMPARE(decodeWithFFmpeg(m_file).frames, qint64(57330));
+        QCOMPARE(decodeWithFFmpeg(m_file).frames, qint64(66181));
+    }
+
+    void keepsTheLengthToTheSample_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<qint64>("frames");
+        QTest::newRow("one frame") << 44100 << qint64(1);
+        QTest::newRow("two frames") << 44100 << qint64(2);
+        QTest::newRow("one encoder frame and one more") << 48000 << qint64(1025);
+        QTest::newRow("10.000907 s") << 44100 << qint64(441040);
+    }
+    void keepsTheLengthToTheSample() {
+        QFETCH(int, rate);
+        QFETCH(qint64, frames);
+        const QString file =
+            m_fixtures.write(QStringLiteral("length.m4a"), MediaFixtures::Format::m4a,
+                             TestSignal::sweep(frames, 1, rate), rate, 1);
+        const DecodedAudio before = decodeWithFFmpeg(file);
+        QCOMPARE(before.frames, frames);
+
+        M4ATagWriter::writeM4ATags(file, {allTags(), std::nullopt}, {});
+        const DecodedAudio after = decodeWithFFmpeg(file);
+        QCOMPARE(after.frames, frames);
+        QVERIFY(after.samples == before.samples);
+        QCOMPARE(MediaProbe().inspect(file, std::nullopt, std::nullopt).duration,
+                 double(frames) / rate);
     }
 
     void trackNumberItem_data() {
@@ -144,6 +171,8 @@ private slots:
         QTest::newRow("number of total") << "12/20" << QStringList{"trkn 0 0000000c00000000"};
         QTest::newRow("leading slash") << "/3" << QStringList{"trkn 0 0000000300000000"};
         QTest::newRow("largest") << "65535" << QStringList{"trkn 0 0000ffff00000000"};
+        QTest::newRow("leading zeros") << "000012" << QStringList{"trkn 0 0000000c00000000"};
+        QTest::newRow("plus sign") << "+7/9" << QStringList{"trkn 0 0000000700000000"};
         // FFmpeg's muxer leaves a track number of 0 out.
         QTest::newRow("zero") << "0" << QStringList();
         QTest::newRow("empty") << "" << QStringList();
@@ -162,7 +191,11 @@ private slots:
         QTest::newRow("letters") << "A1";
         QTest::newRow("over 16 bits") << "70000";
         QTest::newRow("lone slash") << "/";
-        QTest::newRow("sign") << "+7";
+        QTest::newRow("minus sign") << "-7";
+        QTest::newRow("sign alone") << "+";
+        QTest::newRow("two signs") << "++7";
+        QTest::newRow("space") << " 7";
+        QTest::newRow("over 16 bits after zeros") << "0065536";
     }
     void refusesTrackTexts() {
         QFETCH(QString, track);
@@ -180,6 +213,11 @@ private slots:
 
     void aFileThatIsNoM4AStaysAsItIs() {
         TestFiles::write(m_file, QByteArray(5000, 'x'));
+        expectRefusedUntouched({allTags(), std::nullopt});
+
+        // Nor is a list of other files, though the file it names is an M4A.
+        QVERIFY(QFile::copy(m_encoded, m_dir.filePath(QStringLiteral("listed.m4a"))));
+        TestFiles::write(m_file, "ffconcat version 1.0\nfile listed.m4a\n");
         expectRefusedUntouched({allTags(), std::nullopt});
     }
 

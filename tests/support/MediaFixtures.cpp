@@ -15,7 +15,7 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-QStringList codecOptions(MediaFixtures::Format format) {
+QStringList codecOptions(MediaFixtures::Format format, int rate) {
     using Format = MediaFixtures::Format;
     switch (format) {
     case Format::wav:
@@ -25,7 +25,8 @@ QStringList codecOptions(MediaFixtures::Format format) {
     case Format::mp3:
         return {"-c:a", "libmp3lame", "-b:a", "192k"};
     case Format::m4a:
-        return {"-c:a", "aac", "-b:a", "192k"};
+        // Edit-list times in samples, so that the file decodes to exactly the samples given.
+        return {"-c:a", "aac", "-b:a", "192k", "-movie_timescale", QString::number(rate)};
     case Format::adts:
         return {"-c:a", "aac", "-b:a", "192k", "-f", "adts"};
     case Format::flac:
@@ -115,8 +116,8 @@ QStringList MediaFixtures::rawInput(const QString& name, const std::vector<float
 
 QString MediaFixtures::write(const QString& name, Format format, const std::vector<float>& samples,
                              int rate, int channels, const QStringList& extraOptions) const {
-    return ffmpeg(rawInput(name, samples, rate, channels) + codecOptions(format) + extraOptions +
-                  QStringList{name});
+    return ffmpeg(rawInput(name, samples, rate, channels) + codecOptions(format, rate) +
+                  extraOptions + QStringList{name});
 }
 
 QString MediaFixtures::movie(const QString& name, const std::vector<float>& samples,
@@ -141,8 +142,9 @@ QString MediaFixtures::twoTracks(const QString& name, const std::vector<float>& 
                                  int secondChannels, int rate, const QString& firstLanguage) const {
     return ffmpeg(rawInput(name + QStringLiteral("-1"), first, rate, firstChannels) +
                   rawInput(name + QStringLiteral("-2"), second, rate, secondChannels) +
-                  QStringList{"-map", "0:a", "-map", "1:a", "-c:a", "aac", "-metadata:s:a:0",
-                              "language=" + firstLanguage, name});
+                  QStringList{"-map", "0:a", "-map", "1:a", "-c:a", "aac", "-movie_timescale",
+                              QString::number(rate), "-metadata:s:a:0", "language=" + firstLanguage,
+                              name});
 }
 
 QString MediaFixtures::chainedOpus(const QString& name, const std::vector<float>& samples,

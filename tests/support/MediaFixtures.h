@@ -27,7 +27,7 @@ public:
 
     // Encodes interleaved samples as format into the file name (extension included). The
     // extra options go just before the output: metadata, time offsets and the like. MP3 files
-    // carry a LAME header, M4A files an edit list for the encoder's priming.
+    // carry a LAME header, M4A files an edit list in samples for the encoder's priming.
     QString write(const QString& name, Format format, const std::vector<float>& samples, int rate,
                   int channels, const QStringList& extraOptions = {}) const;
 
