@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 // Text values that long are far beyond any use; their items are treated as unreadable.
@@ -98,6 +100,34 @@ void readMeta(QIODevice& file, const Box& meta, std::vector<ITunesItem>& items) 
                  [&](const Box& item) { readValues(file, item, items); });
 }
 
+template <typename Visit> void forEachMovieChild(QIODevice& file, Visit visit) {
+    forEachChild(file, 0, file.size(), [&](const Box& top) {
+        if (top.type == fourCharacterCodeValue("moov"))
+            forEachChild(file, top.content, top.end, visit);
+    });
+}
+
+// A QuickTime string: its length and language as two 16-bit numbers, then the text. Language
+// codes below 0x400, and 0x7FFF, are the old Macintosh ones, whose text is in a Macintosh encoding.
+ITunesItem readQuickTimeString(QIODevice& file, const Box& box) {
+    ITunesItem item;
+    item.identifier = box.type;
+    item.dataType = 1;
+    const auto header = readExactly(file, box.content, 4);
+    if (!header)
+        return item;
+    const quint16 length = qFromBigEndian<quint16>(header->constData());
+    const quint16 language = qFromBigEndian<quint16>(header->constData() + 2);
+    if (length > box.end - box.content - 4)
+        return item;
+    item.value = readExactly(file, box.content + 4, length);
+    const bool macintosh = language < 0x400 || language == 0x7FFF;
+    if (macintosh && item.value &&
+        std::any_of(item.value->cbegin(), item.value->cend(), [](char c) { return c & 0x80; }))
+        item.value.reset();
+    return item;
+}
+
 } // namespace
 
 std::optional<QString> ITunesItem::text() const {
@@ -128,14 +158,23 @@ std::vector<ITunesItem> readITunesItems(QIODevice& file) {
         if (box.type == fourCharacterCodeValue("meta"))
             readMeta(file, box, items);
     };
-    forEachChild(file, 0, file.size(), [&](const Box& top) {
-        if (top.type != fourCharacterCodeValue("moov"))
+    forEachMovieChild(file, [&](const Box& child) {
+        if (child.type == fourCharacterCodeValue("udta"))
+            forEachChild(file, child.content, child.end, visitMeta);
+        else
+            visitMeta(child);
+    });
+    return items;
+}
+
+std::vector<ITunesItem> readQuickTimeStrings(QIODevice& file) {
+    std::vector<ITunesItem> items;
+    forEachMovieChild(file, [&](const Box& userData) {
+        if (userData.type != fourCharacterCodeValue("udta"))
             return;
-        forEachChild(file, top.content, top.end, [&](const Box& child) {
-            if (child.type == fourCharacterCodeValue("udta"))
-                forEachChild(file, child.content, child.end, visitMeta);
-            else
-                visitMeta(child);
+        forEachChild(file, userData.content, userData.end, [&](const Box& box) {
+            if (box.type >> 24 == 0xA9)
+                items.push_back(readQuickTimeString(file, box));
         });
     });
     return items;

@@ -20,3 +20,8 @@ struct ITunesItem {
 // The iTunes metadata items of an MP4 file in file order; empty when it has none. Damaged
 // boxes end the reading with what was found so far.
 std::vector<ITunesItem> readITunesItems(QIODevice& file);
+
+// The QuickTime user-data strings of a movie (boxes such as "\xA9nam" in "moov"/"udta"), the
+// first string of each, as UTF-8 items in file order. A string in a Macintosh encoding is kept
+// only when it is plain ASCII; otherwise its item has no value.
+std::vector<ITunesItem> readQuickTimeStrings(QIODevice& file);

@@ -110,7 +110,10 @@ PacketSurvey surveyPackets(const FFmpegInput& input, bool fullScan) {
         if (result == AVERROR_EOF)
             break;
         checkFFmpeg(result, "Reading the packets");
-        const int i = position[packet->stream_index];
+        // A program that starts midway adds streams after the stream information was read;
+        // they are none of the tracks described.
+        const int i =
+            packet->stream_index < int(position.size()) ? position[packet->stream_index] : -1;
         if (i >= 0) {
             if (!seen[i]) {
                 seen[i] = true;
@@ -177,7 +180,8 @@ struct TagItem {
     std::optional<QString> text;
 };
 
-std::vector<TagItem> itemsOfITunes(QIODevice& file) {
+// MP4 files name their items by box type, in the iTunes item list and in QuickTime user data.
+std::vector<TagItem> itemsOfMP4(const std::vector<ITunesItem>& found) {
     static const std::pair<quint32, TagRole> roles[] = {
         {fourCharacterCodeValue("\xA9nam"), TagRole::title},
         {fourCharacterCodeValue("\xA9"
@@ -193,7 +197,7 @@ std::vector<TagItem> itemsOfITunes(QIODevice& file) {
         {fourCharacterCodeValue("trkn"), TagRole::trackNumber},
     };
     std::vector<TagItem> items;
-    for (const ITunesItem& item : readITunesItems(file)) {
+    for (const ITunesItem& item : found) {
         for (const auto& [identifier, role] : roles) {
             if (item.identifier == identifier)
                 items.push_back(TagItem{role, item.value, item.text()});
@@ -284,9 +288,16 @@ void inspectWithFFmpeg(const QString& url, QFile& file, MediaSource& source) {
                                            scan ? std::optional(survey.samples[i]) : std::nullopt));
     }
     // FFmpeg folds MP4's items into one entry per key and keeps no trace of their data form,
-    // so MP4 files are read item by item.
-    source.tags =
-        tagsFrom(isMP4Family(context) ? itemsOfITunes(file) : itemsOfDictionary(context.metadata));
+    // so MP4 files are read item by item: a QuickTime movie's user-data strings first, so that
+    // an iTunes item giving the same field wins.
+    if (isMP4Family(context)) {
+        std::vector<TagItem> items = itemsOfMP4(readQuickTimeStrings(file));
+        const std::vector<TagItem> iTunes = itemsOfMP4(readITunesItems(file));
+        items.insert(items.end(), iTunes.begin(), iTunes.end());
+        source.tags = tagsFrom(items);
+    } else {
+        source.tags = tagsFrom(itemsOfDictionary(context.metadata));
+    }
     source.duration = source.tracks.front().duration;
     source.isOpus = false;
 }

@@ -5,6 +5,7 @@
 #include "MediaProbe.h"
 #include "Outcome.h"
 #include "PlatformError.h"
+#include "TestFiles.h"
 #include "TestSignal.h"
 
 #include <QBuffer>
@@ -81,6 +82,7 @@ private slots:
     void refusedFiles();
     void namesAndSize();
     void secondTrackAndLanguage();
+    void aProgramAddedMidwayAddsNoTrack();
     void opusLengthLimit_data();
     void opusLengthLimit();
     void id3Tags_data();
@@ -88,6 +90,8 @@ private slots:
     void opusTagsAreIgnored();
     void iTunesItems_data();
     void iTunesItems();
+    void quickTimeUserData_data();
+    void quickTimeUserData();
     void damagedItemBoxes_data();
     void damagedItemBoxes();
     void codeText_data();
@@ -97,6 +101,7 @@ private slots:
 
 private:
     QString writeWav(const QString& name, int rate, int channels, double seconds);
+    QString programAddedMidway(const QString& name);
     QString rf64OfLength(const QString& name, qint64 frames);
 
     QTemporaryDir m_dir;
@@ -205,6 +210,31 @@ void MediaProbeTest::acceptedFiles() {
         QVERIFY(!track.language);
 }
 
+// A transport stream whose second track starts late, with a second program (its own tables
+// and audio) spliced in before that track's first packet: FFmpeg meets the new program's stream
+// only after it has read the stream information.
+QString MediaProbeTest::programAddedMidway(const QString& name) {
+    MediaFixtures& f = *m_fixtures;
+    const QString first =
+        f.ffmpeg({"-f", "lavfi", "-i", "sine=sample_rate=16000:duration=12", "-itsoffset", "8",
+                  "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=16000:duration=4", "-map",
+                  "0", "-map", "1", "-c:a", "mp2", "-b:a", "32k", name + ".one.ts"});
+    const QString second =
+        f.ffmpeg({"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=16000:duration=2", "-c:a",
+                  "mp2", "-b:a", "32k", "-mpegts_service_id", "2", "-mpegts_pmt_start_pid",
+                  "0x1100", "-mpegts_start_pid", "0x200", name + ".two.ts"});
+    const QByteArray stream = TestFiles::read(first);
+    constexpr qsizetype packetSize = 188;
+    constexpr int secondTrackPid = 0x101; // the muxer numbers its streams' PIDs from 0x100
+    qsizetype splice = 0;
+    while (splice + packetSize <= stream.size() && ((quint8(stream[splice + 1]) & 0x1F) << 8 |
+                                                    quint8(stream[splice + 2])) != secondTrackPid)
+        splice += packetSize;
+    TestFiles::write(f.path(name),
+                     stream.left(splice) + TestFiles::read(second) + stream.mid(splice));
+    return f.path(name);
+}
+
 void MediaProbeTest::refusedFiles_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -235,6 +265,10 @@ void MediaProbeTest::refusedFiles_data() {
     QTest::newRow("picture only") << f.ffmpeg({"-f", "lavfi", "-i", "color=c=blue:s=16x16",
                                                "-frames:v", "1", "blue.png"})
                                   << "noAudio";
+    // A list of other files is no input, even when they are local and readable.
+    f.write("listed.m4a", Format::m4a, stereo48, 48000, 2);
+    TestFiles::write(f.path("list.m4a"), "ffconcat version 1.0\nfile listed.m4a\n");
+    QTest::newRow("concatenation list") << f.path("list.m4a") << "platform";
 
     const QString empty = f.path("empty.mp3");
     QFile(empty).open(QIODevice::WriteOnly);
@@ -277,6 +311,17 @@ void MediaProbeTest::secondTrackAndLanguage() {
     QCOMPARE(source.tracks[1].channels, qint64(1));
     QCOMPARE(source.tracks[1].duration, 0.5);
     QCOMPARE(source.duration, 1.0);
+}
+
+// The tracks are those the stream information names; a stream FFmpeg adds while the packets are
+// read is none of them.
+void MediaProbeTest::aProgramAddedMidwayAddsNoTrack() {
+    const MediaSource source = probe(programAddedMidway(QStringLiteral("midway.ts")));
+    QStringList tracks;
+    for (const AudioTrackInfo& track : source.tracks)
+        tracks.append(
+            QStringLiteral("%1 %2 %3").arg(track.id).arg(track.codec).arg(track.sampleRate));
+    QCOMPARE(tracks, (QStringList{"0 .mp2 16000", "1 .mp2 16000"}));
 }
 
 void MediaProbeTest::opusLengthLimit_data() {
@@ -393,6 +438,31 @@ void MediaProbeTest::iTunesItems() {
         m_fixtures->path(QStringLiteral("items-%1.m4a").arg(QTest::currentDataTag()));
     QVERIFY(QFile::copy(m_plainM4A, path));
     MediaFixtures::addITunesItems(path, items);
+    QCOMPARE(probe(path).tags, expected);
+}
+
+// QuickTime movies keep their tags as user-data strings; iTunes items win where they give a field.
+void MediaProbeTest::quickTimeUserData_data() {
+    QTest::addColumn<std::vector<Item>>("items");
+    QTest::addColumn<MusicTags>("expected");
+    QTest::newRow("user data alone")
+        << std::vector<Item>{} << MusicTags{"Titel", "Artist", "Album", "2019", "Jazz", ""};
+    QTest::newRow("iTunes items first")
+        << std::vector<Item>{{"\xA9nam", 1, "Item title"},
+                             {"trkn", 0, bigEndian({0, 0, 0, 4, 0, 9, 0, 0})}}
+        << MusicTags{"Item title", "Artist", "Album", "2019", "Jazz", "4"};
+}
+
+void MediaProbeTest::quickTimeUserData() {
+    QFETCH(std::vector<Item>, items);
+    QFETCH(MusicTags, expected);
+    const QString path = m_fixtures->write(
+        QStringLiteral("user-data-%1.mov").arg(QTest::currentDataTag()).replace(' ', '-'),
+        Format::m4a, TestSignal::sweep(4410, 2, 44100), 44100, 2,
+        {"-metadata", "title=Titel", "-metadata", "artist=Artist", "-metadata", "album=Album",
+         "-metadata", "date=2019-05-03", "-metadata", "genre=Jazz"});
+    if (!items.empty())
+        MediaFixtures::addITunesItems(path, items);
     QCOMPARE(probe(path).tags, expected);
 }
 
