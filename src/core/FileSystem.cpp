@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QUuid>
 
@@ -107,6 +108,12 @@ void FileSystem::writeAtomically(const QString& path, QByteArrayView bytes) cons
     cleanup.keep();
     // The new name lives in the folder: until the folder is flushed a power cut can undo it.
     syncFolder(folder);
+}
+
+bool FileSystem::isUnfinishedWrite(const QString& name) {
+    static const QRegularExpression form(QStringLiteral(
+        "\\A\\..+\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.tmp\\z"));
+    return form.match(name).hasMatch();
 }
 
 void FileSystem::makeFolders(const QString& path) const {

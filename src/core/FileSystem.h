@@ -25,6 +25,9 @@ public:
     // Replaces the file so that any reader, even after a crash or a power cut, finds either the
     // old content or the new, never a mix.
     void writeAtomically(const QString& path, QByteArrayView bytes) const;
+    // Whether the name is that of the hidden temporary file a write above works in, which a
+    // process killed before the rename leaves behind.
+    static bool isUnfinishedWrite(const QString& name);
 
     // Creates the folder and any missing parents, owner-only; an existing folder is no error.
     void makeFolders(const QString& path) const;

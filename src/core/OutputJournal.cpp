@@ -18,6 +18,7 @@
 namespace {
 
 constexpr qint64 largestRecord = 65'535;
+const QString setAsideMark = QStringLiteral(".damaged-");
 constexpr qint64 digestChunk = 65'536;
 
 qint64 fileSize(const QString& path) {
@@ -96,6 +97,9 @@ QSet<QString> OutputJournal::pendingNames() const {
         return names; // no promotion has happened yet
     }
     for (const QString& name : entries) {
+        // A record set aside can never be replayed; the file it names is no longer pending.
+        if (name.contains(setAsideMark))
+            continue;
         try {
             names.insert(decodeDocument<OutputPromotion>(
                              files.readAll(m_workspace.journal() + QLatin1Char('/') + name))
@@ -151,6 +155,6 @@ std::optional<LibraryItem> OutputJournal::replay(const QString& record) const {
 }
 
 void OutputJournal::setAside(const QString& record) const {
-    m_workspace.fileSystem().moveWithoutReplacing(record, record + QStringLiteral(".damaged-") +
+    m_workspace.fileSystem().moveWithoutReplacing(record, record + setAsideMark +
                                                               uuidText(QUuid::createUuid()));
 }

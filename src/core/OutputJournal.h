@@ -20,7 +20,8 @@ public:
     void promote(const LibraryItem& item, const QString& from) const;
     void acknowledge(const QUuid& id) const;
     QList<LibraryItem> recover() const;
-    // The file names held by the records that can be read, whatever the records are called.
+    // The file names held by the records that can be read, whatever the records are called,
+    // except those set aside by a recovery.
     QSet<QString> pendingNames() const;
 
     static QString digest(const QString& path);

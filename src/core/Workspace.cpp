@@ -84,6 +84,20 @@ void Workspace::prepare() const {
         m_fileSystem->makeFolders(folder);
     for (const QString& folder : {sources(), temporary(), cache()})
         markExcludedFromBackup(folder);
+    // Saves killed before their rename leave their temporaries; nothing else ever removes them.
+    for (const QString& folder : {m_root, journal()}) {
+        if (QFileInfo(folder).isDir())
+            removeUnfinishedWrites(folder);
+    }
+}
+
+void Workspace::removeUnfinishedWrites(const QString& folder) const {
+    for (const QString& name : m_fileSystem->list(folder)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (FileSystem::isUnfinishedWrite(name) && QFileInfo(path).isFile() &&
+            !QFileInfo(path).isSymLink())
+            m_fileSystem->remove(path);
+    }
 }
 
 void Workspace::clearCache() const {

@@ -42,7 +42,8 @@ public:
 
     // Throws AudioError diskFull unless the volume has room for `required` bytes and a margin.
     void checkSpace(qint64 required) const;
-    // Creates the folders and excludes the caches from backups.
+    // Creates the folders, excludes the caches from backups and removes the temporaries that
+    // killed saves left in the root and the journal.
     void prepare() const;
     // Empties "Waveforms" and "Temporary", sparing the files that pending promotions name.
     void clearCache() const;
@@ -100,6 +101,7 @@ private:
     void readDocument(const QString& name, const std::function<void(QByteArrayView)>& decode,
                       bool keepUnreadable) const;
     void copyAside(const QString& path) const;
+    void removeUnfinishedWrites(const QString& folder) const;
     void markExcludedFromBackup(const QString& folder) const;
 
     QString m_root;

@@ -48,9 +48,10 @@ LibraryItem newItem() {
     return item;
 }
 
-// What the coordinator does at every start: replay the journal, book what comes back, save,
-// and only then acknowledge.
+// What the coordinator does at every start: prepare the folders, replay the journal, book what
+// comes back, save, and only then acknowledge.
 QueueSnapshot restart(const Workspace& workspace) {
+    workspace.prepare();
     QueueSnapshot snapshot =
         workspace.readStored<QueueSnapshot>(snapshotName).value_or(QueueSnapshot{});
     const QList<LibraryItem> recovered = workspace.recoverPromotions();
@@ -68,7 +69,6 @@ QueueSnapshot restart(const Workspace& workspace) {
 int churn(const QString& root) {
     try {
         const Workspace workspace(root);
-        workspace.prepare();
         QueueSnapshot snapshot = restart(workspace);
         std::puts("ready");
         std::fflush(stdout);
@@ -254,6 +254,7 @@ void TestCrashSafety::killedProcessLosesNothing() {
         for (const QString& folder : {workspace.root(), workspace.journal()}) {
             for (const QString& name : TestFiles::entries(folder)) {
                 QVERIFY2(!name.contains(QStringLiteral(".damaged-")), qPrintable(name));
+                QVERIFY2(!name.endsWith(QStringLiteral(".tmp")), qPrintable(name));
                 QVERIFY2(!name.endsWith(QStringLiteral(".json")) || folder == workspace.root(),
                          qPrintable(name));
             }

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "Workspace.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,7 @@ private slots:
     void prepareIsRepeatable();
     void prepareWithSourceRootLeavesRootSourcesAlone();
     void prepareStopsAtFirstFailingFolder();
+    void prepareRemovesWhatKilledSavesLeft();
     void clearCacheEmptiesBothCachesButKeepsTags();
     void clearCacheSparesPendingNames();
     void clearCacheNeedsWaveforms();
@@ -215,6 +217,41 @@ void TestWorkspace::prepareStopsAtFirstFailingFolder() {
     QVERIFY(!QFileInfo::exists(workspace.cache()));
 }
 
+void TestWorkspace::prepareRemovesWhatKilledSavesLeft() {
+    const QTemporaryDir dir;
+    const Workspace workspace(dir.path());
+    const QString uuid = QStringLiteral("0C5F3E2A-1B4D-4E6F-8A9B-0C1D2E3F4A5B");
+    const QStringList leftovers{".queue-library.json." + uuid + ".tmp",
+                                ".draft.json.previous." + uuid + ".tmp"};
+    // Only that exact form goes: whatever else lies there is not the save's to remove.
+    const QStringList others{"queue-library.json",
+                             "queue-library.json." + uuid + ".tmp",
+                             ".queue-library.json." + uuid.toLower() + ".tmp",
+                             ".queue-library.json." + uuid.left(35) + ".tmp",
+                             ".queue-library.json." + uuid + ".tmp.kept",
+                             "." + uuid + ".tmp"};
+    const QString record = uuid + ".json";
+    for (const QString& name : leftovers + others)
+        TestFiles::write(workspace.root() + QLatin1Char('/') + name, "x");
+    TestFiles::write(workspace.journal() + QLatin1Char('/') + record, "{}");
+    TestFiles::write(workspace.journal() + QStringLiteral("/.") + record + "." + uuid + ".tmp",
+                     "{}");
+    QVERIFY(QDir().mkpath(workspace.root() + QStringLiteral("/.folder.") + uuid +
+                          QStringLiteral(".tmp")));
+    TestFiles::write(workspace.library() + QLatin1Char('/') + leftovers[0], "x");
+
+    workspace.prepare();
+
+    const QStringList root = TestFiles::entries(workspace.root());
+    QCOMPARE(TestFiles::entries(workspace.journal()), QStringList{record});
+    QVERIFY(QFileInfo::exists(workspace.library() + QLatin1Char('/') + leftovers[0]));
+    for (const QString& name : leftovers)
+        QVERIFY2(!root.contains(name), qPrintable(name));
+    for (const QString& name : others)
+        QVERIFY2(root.contains(name), qPrintable(name));
+    QVERIFY(root.contains(QStringLiteral(".folder.") + uuid + QStringLiteral(".tmp")));
+}
+
 void TestWorkspace::clearCacheEmptiesBothCachesButKeepsTags() {
     const QTemporaryDir dir;
     const Workspace workspace(dir.path());
@@ -241,12 +278,18 @@ void TestWorkspace::clearCacheSparesPendingNames() {
     workspace.prepare();
     writeRecord(workspace, QStringLiteral("5E1B6C1A-0000-4000-8000-000000000001.json"),
                 QStringLiteral("pending.mp3"));
-    // Every readable record counts, whatever it is called; unreadable ones protect nothing.
+    // Every readable record counts, whatever it is called; unreadable ones protect nothing, nor
+    // do the records a recovery has set aside for good.
     writeRecord(workspace, QStringLiteral("odd-name.txt"), QStringLiteral("odd.mp3"));
+    writeRecord(workspace,
+                QStringLiteral("5E1B6C1A-0000-4000-8000-000000000002.json.damaged-"
+                               "0C5F3E2A-1B4D-4E6F-8A9B-0C1D2E3F4A5B"),
+                QStringLiteral("set-aside.mp3"));
     TestFiles::write(workspace.journal() + QStringLiteral("/broken.json"), "{\"item\":");
     TestFiles::write(workspace.journal() + QStringLiteral("/folder.json/x"), "");
     for (const QString& folder : {workspace.cache(), workspace.temporary()}) {
-        for (const char* name : {"pending.mp3", "odd.mp3", "other.mp3", "broken.json"})
+        for (const char* name :
+             {"pending.mp3", "odd.mp3", "other.mp3", "broken.json", "set-aside.mp3"})
             TestFiles::write(folder + QLatin1Char('/') + QLatin1String(name), "x");
     }
     workspace.clearCache();
