@@ -5,6 +5,7 @@
 
 #include "AudioPipeline.h"
 #include "BareLame.h"
+#include "FFmpegLog.h"
 #include "MediaProbe.h"
 #include "MusicSignal.h"
 #include "NativeEncoder.h"
@@ -17,10 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 #include <cstdio>
 #include <optional>
@@ -99,7 +96,7 @@ QList<Case> cases(const MediaSource& source, double seconds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    av_log_set_level(AV_LOG_ERROR); // the encoders' chatter would drown the figures
+    quietFFmpegLog();
     double seconds = 600;
     QString out;
     const QStringList arguments = app.arguments();

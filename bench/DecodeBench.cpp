@@ -2,6 +2,7 @@
 // in the same run, and the process's peak memory. Makes its inputs itself with the ffmpeg tool.
 
 #include "FFmpegError.h"
+#include "FFmpegLog.h"
 #include "FFmpegPointers.h"
 #include "MediaProbe.h"
 #include "PCMStream.h"
@@ -146,6 +147,7 @@ double peakMegabytes() {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    quietFFmpegLog();
     QTemporaryDir folder;
     try {
         std::printf("Making the inputs (10 minutes of stereo audio in each format)...\n");

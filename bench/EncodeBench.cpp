@@ -6,6 +6,7 @@
 #include "BareLame.h"
 #include "ConversionRecipe.h"
 #include "FFmpegError.h"
+#include "FFmpegLog.h"
 #include "FFmpegPointers.h"
 #include "LameEncoder.h"
 #include "LamePointer.h"
@@ -137,6 +138,7 @@ struct Pair {
 } // namespace
 
 int main(int argc, char** argv) {
+    quietFFmpegLog();
     const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const auto frames = std::int64_t(minutes * 60 * rate);

@@ -2,6 +2,8 @@
 
 #include "Localization.h"
 
+AudioError::AudioError(Code code) : m_code(code), m_description(errorDescription().toUtf8()) {}
+
 QString AudioError::rawValue() const {
     return ::rawValue(m_code);
 }
@@ -11,5 +13,5 @@ QString AudioError::errorDescription() const {
 }
 
 const char* AudioError::what() const noexcept {
-    return EnumNames<Code>::names[static_cast<std::size_t>(m_code)].data();
+    return m_description.constData();
 }

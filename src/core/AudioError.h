@@ -2,9 +2,12 @@
 
 #include "EnumNames.h"
 
+#include <QByteArray>
+
 #include <exception>
 
-// The error all work throws for its own checks; its message is the localised "error.<code>".
+// The error all work throws for its own checks; its message, what() included, is the localised
+// "error.<code>", so that no place that shows an error can show the bare code.
 class AudioError : public std::exception {
 public:
     enum class Code {
@@ -24,7 +27,7 @@ public:
         tooManyOutputs,
     };
 
-    explicit AudioError(Code code) : m_code(code) {}
+    explicit AudioError(Code code);
 
     Code code() const { return m_code; }
     QString rawValue() const;
@@ -33,6 +36,7 @@ public:
 
 private:
     Code m_code;
+    QByteArray m_description; // UTF-8, in the language current when the error was made
 };
 
 template <> struct EnumNames<AudioError::Code> {

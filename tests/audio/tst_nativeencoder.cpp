@@ -2,7 +2,9 @@
 #include "ConversionRecipe.h"
 #include "DecodedAudio.h"
 #include "EncoderFeed.h"
+#include "FFmpegLog.h"
 #include "FFmpegPointers.h"
+#include "FileDescriptor.h"
 #include "NativeEncoder.h"
 #include "PlatformError.h"
 #include "TestFiles.h"
@@ -12,10 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -78,6 +85,27 @@ std::vector<std::pair<float, qint32>> quantisationCases(int bits) {
     return cases;
 }
 
+// Sends standard error to a file while it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(const QString& path) {
+        std::fflush(stderr);
+        const FileDescriptor file(
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        if (!file.isOpen() || !m_saved.isOpen() || ::dup2(file.get(), STDERR_FILENO) < 0)
+            throw std::runtime_error("standard error cannot be captured");
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        ::dup2(m_saved.get(), STDERR_FILENO);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+private:
+    FileDescriptor m_saved{::dup(STDERR_FILENO)};
+};
+
 } // namespace
 
 class NativeEncoderTest : public QObject {
@@ -89,6 +117,7 @@ private slots:
     void m4aRoundTrip_data();
     void m4aRoundTrip();
     void m4aBitrate();
+    void ffmpegKeepsQuiet();
     void releasedUnfinished_data();
     void releasedUnfinished();
     void useAfterFinish();
@@ -233,6 +262,20 @@ void NativeEncoderTest::m4aBitrate() {
             kilobits > double(bitrate) * 0.9 && kilobits < double(bitrate) * 1.1,
             qPrintable(QStringLiteral("%1 kbit/s asked, %2 written").arg(bitrate).arg(kilobits)));
     }
+}
+
+void NativeEncoderTest::ffmpegKeepsQuiet() {
+    quietFFmpegLog();
+    const QString log = m_dir.filePath(QStringLiteral("stderr.txt"));
+    {
+        // The AAC encoder reports its quantiser average as it closes.
+        const StandardErrorCapture capture(log);
+        NativeEncoder encoder(m_dir.filePath(QStringLiteral("quiet.m4a")), 44100, 2,
+                              recipeFor(OutputFormat::m4a));
+        writeInChunks(encoder, makeTone(44100, 2, 44100, 440, 0.5f), 2);
+        encoder.finish();
+    }
+    QCOMPARE(TestFiles::read(log), QByteArray());
 }
 
 void NativeEncoderTest::releasedUnfinished_data() {

@@ -188,6 +188,11 @@ private slots:
         QCOMPARE(L("no.such.key"), QString("no.such.key"));
         QCOMPARE(AudioError(AudioError::Code::diskFull).errorDescription(),
                  TextCatalog::shipped().text("en", "error.diskFull"));
+        // Whatever shows an error shows its description, never its code.
+        const AudioError error(AudioError::Code::diskFull);
+        const std::exception& shown = error;
+        QCOMPARE(QString::fromUtf8(shown.what()), error.errorDescription());
+        QVERIFY(QString::fromUtf8(shown.what()) != error.rawValue());
         setLanguage("xx");
         QCOMPARE(L("ok"),
                  TextCatalog::shipped().text(
