@@ -8,19 +8,19 @@
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "Outcome.h"
+#include "PCMStream.h"
 #include "TestFiles.h"
 #include "TestSignal.h"
 #include "Tone.h"
 #include "UuidText.h"
+#include "Watchdog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -74,6 +74,64 @@ ConversionJob jobOf(QList<MediaSource> sources, ConversionRecipe recipe) {
     return job;
 }
 
+// One source of a merge as the pipeline should render it.
+struct MergedPart {
+    MediaSource source;
+    AudioRange range;
+    double gainDB;
+    double fadeIn;
+    double fadeOut;
+};
+
+// The merge worked out from the sources decoded on their own: each part's trimmed samples at the
+// output's rate, shaped by its gain and linear fades (none longer than half the part), then the
+// parts overlapped by `crossFrames`, the earlier part fading out as the later one fades in.
+std::vector<float> expectedMerge(const Workspace& workspace, const QList<MergedPart>& parts,
+                                 double rate, int channels, qint64 crossFrames) {
+    std::vector<float> out;
+    const auto at = [channels](std::size_t frame, int c) {
+        return frame * std::size_t(channels) + std::size_t(c);
+    };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const MergedPart& part = parts[i];
+        std::vector<float> samples;
+        const auto stream = makeStream(workspace.sourceURL(part.source), part.source, part.range,
+                                       rate, channels, 0, {});
+        while (const auto block = stream->next())
+            samples.insert(samples.end(), block->begin(), block->end());
+        const qint64 length = qRound64(part.range.duration() * rate);
+        const double half = double(length) / rate / 2;
+        const double inCap = std::min(half, part.fadeIn);
+        const double outCap = std::min(half, part.fadeOut);
+        const float gain = float(std::pow(10.0, part.gainDB / 20));
+        for (std::size_t t = 0; t < samples.size() / std::size_t(channels); ++t) {
+            double fade = 1;
+            if (inCap > 0)
+                fade = std::min(fade, double(t) / rate / inCap);
+            if (outCap > 0)
+                fade = std::min(fade, double(length - qint64(t)) / rate / outCap);
+            for (int c = 0; c < channels; ++c) {
+                float& sample = samples[at(t, c)];
+                sample = std::clamp(gain * sample * float(std::max(fade, 0.0)), -1.0f, 1.0f);
+            }
+        }
+        std::size_t first = 0;
+        if (i > 0) {
+            const std::size_t overlap =
+                out.size() / std::size_t(channels) - std::size_t(crossFrames);
+            for (std::size_t k = 0; k < std::size_t(crossFrames); ++k) {
+                const float w = float(k) / float(std::max<qint64>(crossFrames - 1, 1));
+                for (int c = 0; c < channels; ++c)
+                    out[at(overlap + k, c)] =
+                        samples[at(k, c)] * w + out[at(overlap + k, c)] * (1 - w);
+            }
+            first = std::size_t(crossFrames);
+        }
+        out.insert(out.end(), samples.begin() + qsizetype(at(first, 0)), samples.end());
+    }
+    return out;
+}
+
 double largestSample(const std::vector<float>& samples) {
     double largest = 0;
     for (const float sample : samples)
@@ -90,7 +148,7 @@ class AudioPipelineTest : public QObject {
     Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
     MediaFixtures m_fixtures{m_workspace.sources()};
     MediaSource m_tone;         // 1.5 s of stereo 44.1 kHz WAV, imported as "Interview.final.wav"
-    MediaSource m_aac;          // 1.2 s of stereo AAC-LC in M4A
+    MediaSource m_aac;          // 1.200023 s of stereo AAC-LC in M4A: no whole millisecond
     MediaSource m_highRate;     // 0.5 s at 96 kHz
     MediaSource m_surround;     // the tone with a track of three channels
     QList<MediaSource> m_parts; // 0.5, 0.7 and 0.6 s, each one constant level per channel
@@ -158,7 +216,7 @@ private slots:
                          2);
         m_tone = imported(QStringLiteral("tone.wav"), QStringLiteral("Interview.final.wav"));
         m_aac = written(QStringLiteral("music.m4a"), MediaFixtures::Format::m4a,
-                        TestSignal::sweep(qint64(1.2 * sourceRate), 2, sourceRate), sourceRate, 2);
+                        TestSignal::sweep(52921, 2, sourceRate), sourceRate, 2);
         m_highRate = written(QStringLiteral("high.wav"), MediaFixtures::Format::wav,
                              makeTone(48000, 2, 96000, 1000, 0.5f), 96000, 2);
         // The probe refuses such files; a stored source may still claim one.
@@ -254,6 +312,16 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
     }
 
+    // Encoding and tagging both keep an M4A's length to the sample.
+    void anM4AKeepsItsLengthToTheSample() {
+        const MediaSource odd = written(QStringLiteral("odd.wav"), MediaFixtures::Format::wav,
+                                        TestSignal::sweep(66181, 2, sourceRate), sourceRate, 2);
+        const LibraryItem item = run(jobOf({odd}, recipeFor(OutputFormat::m4a)));
+        m_workspace.acknowledgePromotion(item.id);
+        QCOMPARE(item.duration, 66181.0 / sourceRate);
+        QCOMPARE(decodeWithFFmpeg(inLibrary(item.fileName)).frames, qint64(66181));
+    }
+
     void aSizeTargetRetriesAtConstantBitrate() {
         ConversionRecipe plain;
         plain.bitrate = 128;
@@ -304,8 +372,9 @@ private slots:
         const QString path = inLibrary(item.fileName);
         const DecodedAudio copy = decodeWithFFmpeg(path);
         const DecodedAudio source = decodeWithFFmpeg(m_workspace.sourceURL(m_aac));
-        QCOMPARE(copy.frames, source.frames);
+        QCOMPARE(copy.frames, qint64(52921));
         QVERIFY(copy.samples == source.samples);
+        QCOMPARE(item.duration, 52921.0 / sourceRate);
         QCOMPARE(MediaProbe().inspect(path, std::nullopt, std::nullopt).tags.title, resolvedTitle);
 
         m_reports.clear();
@@ -334,6 +403,49 @@ private slots:
         QCOMPARE(decoded.frames, qint64(22050 + 11025 + 30870 + 11025 + 26460));
         QVERIFY(decoded.samples == expected);
         QCOMPARE(item.duration, 101430.0 / sourceRate);
+    }
+
+    // Three real files, each trimmed, with its own gain and fades, crossfaded into one.
+    void mergesShapedSourcesWithCrossfades() {
+        const QList<MergedPart> parts{
+            {written(QStringLiteral("merge.mp3"), MediaFixtures::Format::mp3,
+                     TestSignal::sweep(qint64(1.6 * sourceRate), 2, sourceRate), sourceRate, 2),
+             AudioRange::fromSeconds(0.2, 1.4), -2, 0.3, 0},
+            {written(QStringLiteral("merge.m4a"), MediaFixtures::Format::m4a,
+                     makeTone(qint64(1.3 * sourceRate), 2, sourceRate, 330, 0.6f), sourceRate, 2),
+             AudioRange::fromSeconds(0.1, 1.0), 3, 0, 0.2},
+            {written(QStringLiteral("merge48.wav"), MediaFixtures::Format::wav,
+                     TestSignal::sweep(72000, 2, 48000), 48000, 2),
+             AudioRange::fromSeconds(0.25, 1.25), -6, 0.1, 0.4},
+        };
+        ConversionRecipe recipe = recipeFor(OutputFormat::wav);
+        recipe.bitDepth = 24;
+        recipe.crossfadeSeconds = 0.15;
+        QList<MediaSource> sources;
+        recipe.sourceAdjustments.emplace();
+        for (const MergedPart& part : parts) {
+            SourceAdjustment own = SourceAdjustment::fromRecipe(recipe);
+            own.range = part.range;
+            own.gainDB = part.gainDB;
+            own.fadeIn = part.fadeIn;
+            own.fadeOut = part.fadeOut;
+            recipe.sourceAdjustments->insert(uuidText(part.source.id), own);
+            sources.append(part.source);
+        }
+        const LibraryItem item = run(jobOf(sources, recipe));
+        m_workspace.acknowledgePromotion(item.id);
+
+        const qint64 crossFrames = qRound64(0.15 * sourceRate);
+        const std::vector<float> expected =
+            expectedMerge(m_workspace, parts, sourceRate, 2, crossFrames);
+        const DecodedAudio decoded = decodeWithFFmpeg(inLibrary(item.fileName));
+        QCOMPARE(decoded.sampleRate, sourceRate);
+        QCOMPARE(decoded.frames, qint64(expected.size() / 2));
+        QCOMPARE(decoded.frames, qRound64((1.2 + 0.9 + 1.0 - 0.3) * sourceRate));
+        double worst = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            worst = std::max(worst, double(std::fabs(decoded.samples[i] - expected[i])));
+        QCOMPARE_LE(worst, 1.0 / (1 << 23)); // the rounding to 24 bits
     }
 
     void normalises_data() {
@@ -567,32 +679,30 @@ private slots:
         QCOMPARE(workFiles(), QStringList());
     }
 
-    // A watchdog: the main thread's timer keeps ticking all through a conversion it awaits.
+    // A watchdog: the main thread's timer keeps ticking all through a conversion it awaits. Its
+    // longest stall is held against the longest one of the same loop left idle for as long, so
+    // a loaded machine does not fail it, while a blocked loop would stall for the whole run.
     void aConversionNeverBlocksTheMainThread() {
-        QElapsedTimer clock;
-        clock.start();
-        QList<qint64> ticks{0};
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&] { ticks.append(clock.elapsed()); });
-        ticker.start(10);
+        const Watchdog during;
         QThread* worker = nullptr;
         const LibraryItem item = awaitTask(m_pipeline.convert(
             jobOf({m_tone}, ConversionRecipe()), [&](const PipelineProgress& report) {
                 worker = QThread::currentThread();
                 m_reports.append(report);
-                QThread::msleep(60); // a slow receiver: the conversion waits for it
+                QThread::msleep(100); // a slow receiver: the conversion waits for it
             }));
-        ticks.append(clock.elapsed());
+        const qint64 run = during.elapsed();
         m_workspace.acknowledgePromotion(item.id);
+
+        const Watchdog idle;
+        QTest::qWait(int(run));
+        const qint64 baseline = idle.longestGap(idle.elapsed());
 
         QCOMPARE(shape(m_reports), (QStringList{started, converting, validating, ready}));
         QVERIFY(worker && worker != QThread::currentThread());
-        qint64 longest = 0;
-        for (qsizetype i = 1; i < ticks.size(); ++i)
-            longest = std::max(longest, ticks[i] - ticks[i - 1]);
         // Blocked, the loop would not tick for the whole run: at least one wait per report.
-        QCOMPARE_GE(ticks.last(), 60 * m_reports.size());
-        QCOMPARE_LT(longest, 200);
+        QCOMPARE_GE(run, 100 * m_reports.size());
+        QCOMPARE_LT(during.longestGap(run), std::min(run / 2, std::max<qint64>(200, 4 * baseline)));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "AudioError.h"
 #include "Outcome.h"
 #include "PCMAssembler.h"
+#include "UuidText.h"
 
 #include <QTest>
 
@@ -65,6 +66,8 @@ private slots:
     void crossfadeMixesTheOverlap();
     void gapArrivesInBlocksOfSilence();
     void fadesShapeTheSource();
+    void gainsAndClamping_data();
+    void gainsAndClamping();
     void nonFiniteSampleIsCorrupt();
     void endCheckTolerance_data();
     void endCheckTolerance();
@@ -127,6 +130,61 @@ void PCMAssemblyTest::fadesShapeTheSource() {
     QCOMPARE(out.samples[250], ramp(0, 250) * float(0.25 / 0.5));
     QCOMPARE(out.samples[600], ramp(0, 600));
     QCOMPARE(out.samples[999], ramp(0, 999) * float(0.001 / 0.1));
+}
+
+void PCMAssemblyTest::gainsAndClamping_data() {
+    QTest::addColumn<bool>("limit");
+    QTest::newRow("clamped") << true;
+    QTest::newRow("unclamped") << false;
+}
+
+// A source's own gain, the recipe's gain for the others and the common gain multiply; the clamp
+// comes last, on both sides of zero.
+void PCMAssemblyTest::gainsAndClamping() {
+    QFETCH(bool, limit);
+    MediaSource loud = sourceOf(0.5);
+    loud.id = QUuid::createUuid();
+    const MediaSource plain = sourceOf(0.5);
+    ConversionRecipe recipe;
+    recipe.gainDB = -3;
+    SourceAdjustment own = SourceAdjustment::fromRecipe(recipe);
+    own.gainDB = 6;
+    recipe.sourceAdjustments = QMap<QString, SourceAdjustment>{{uuidText(loud.id), own}};
+    const auto plan = AssemblyPlan::make({loud, plain}, recipe, 1000, 2);
+    constexpr float master = 40;
+    const float gains[] = {master * float(std::pow(10.0, 6 / 20.0)),
+                           master * float(std::pow(10.0, -3 / 20.0))};
+
+    std::vector<float> out;
+    PCMAssembler assembler(
+        plan, 1000, 2, master, limit,
+        [&](std::span<const float> s) { out.insert(out.end(), s.begin(), s.end()); },
+        [](const PipelineProgress&) {});
+    for (int i = 0; i < 2; ++i) {
+        assembler.beginSource(i);
+        for (qint64 t = 0; t < 500; t += 100) {
+            std::vector<float> block;
+            for (qint64 f = t; f < t + 100; ++f)
+                block.insert(block.end(), {ramp(i, f), -ramp(i, f)});
+            assembler.addBlock(block);
+        }
+        assembler.endSource();
+    }
+    QCOMPARE(assembler.finish(), 1.0);
+
+    QCOMPARE(out.size(), std::size_t(2 * 1000));
+    int clamped = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (qint64 t = 0; t < 500; ++t) {
+            const float y = gains[i] * ramp(i, t);
+            const float expected = limit ? std::min(y, 1.0f) : y;
+            clamped += y > 1 ? 1 : 0;
+            const std::size_t at = std::size_t(2 * (i * 500 + t));
+            QCOMPARE(out[at], expected);
+            QCOMPARE(out[at + 1], -expected);
+        }
+    }
+    QVERIFY(clamped > 100 && clamped < 400); // the loud source crosses full scale midway
 }
 
 void PCMAssemblyTest::nonFiniteSampleIsCorrupt() {
