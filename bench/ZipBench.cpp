@@ -5,6 +5,7 @@
 //
 //   brevanta-zip-bench [--megabytes N (1024)] [--dir DIR (a temporary folder)]
 
+#include "FFmpegLog.h"
 #include "FileDescriptor.h"
 #include "PeakMemory.h"
 #include "Timing.h"
@@ -99,6 +100,7 @@ void copyWithCp(const QStringList& files, const QString& folder, bool flush) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    quietFFmpegLog();
     qint64 megabytes = 1024;
     QString dir;
     const QStringList arguments = app.arguments();
