@@ -1,7 +1,10 @@
 // Runs the real conversion pipeline over generated music and prints, for each case, its speed,
 // its peak memory and (for MP3) its time over a bare libmp3lame encode of the same audio.
+// Each case and its bare encode take turns --repeat times, so that a busy spell of a shared
+// machine hurts both alike; the ratio is that of the medians, with the lowest and highest
+// ratio of one turn beside it.
 //
-//   brevanta-bench [--seconds N (600)] [--out DIR (a temporary folder)]
+//   brevanta-bench [--seconds N (600)] [--repeat N (3)] [--case NAME] [--out DIR]
 
 #include "AudioPipeline.h"
 #include "BareLame.h"
@@ -19,8 +22,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -32,16 +37,31 @@ struct Case {
     bool referenceVbr = false;
 };
 
-QString writeSource(const Workspace& workspace, qint64 frames) {
-    const QString path = workspace.sources() + QStringLiteral("/music.wav");
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QByteArray loadAverage() {
+    QFile loads(QStringLiteral("/proc/loadavg"));
+    if (!loads.open(QIODevice::ReadOnly))
+        return "unknown";
+    return loads.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// The music signal written as a WAV file and probed like an import. At a rate other than the
+// signal's own the same samples simply play at that rate.
+MediaSource writeSource(const Workspace& workspace, const QString& name, int rate, qint64 frames) {
+    const QString path = workspace.sources() + QLatin1Char('/') + name;
     ConversionRecipe wav;
     wav.format = OutputFormat::wav;
-    NativeEncoder encoder(path, MusicSignal::rate, MusicSignal::channels, wav);
+    NativeEncoder encoder(path, rate, MusicSignal::channels, wav);
     MusicSignal::Feed feed(frames);
     for (auto piece = feed.next(4096); !piece.empty(); piece = feed.next(4096))
         encoder.write(piece);
     encoder.finish();
-    return path;
+    return MediaProbe().inspect(path, name, name);
 }
 
 ConversionRecipe mp3(qint64 bitrate = 192) {
@@ -50,7 +70,7 @@ ConversionRecipe mp3(qint64 bitrate = 192) {
     return recipe;
 }
 
-QList<Case> cases(const MediaSource& source, double seconds) {
+QList<Case> cases(const MediaSource& source, const MediaSource& source48k, double seconds) {
     ConversionRecipe vbr = mp3();
     vbr.vbr = true;
     ConversionRecipe m4a = mp3();
@@ -76,6 +96,10 @@ QList<Case> cases(const MediaSource& source, double seconds) {
     crossfade.sourceAdjustments = QMap<QString, SourceAdjustment>{{uuidText(firstHalf.id), front},
                                                                   {uuidText(secondHalf.id), back}};
 
+    // Resampled by the SoX resampler to the rate of the bare encode.
+    ConversionRecipe resample = mp3();
+    resample.sampleRate = MusicSignal::rate;
+
     // 256 kbit/s cannot fit, 192 can: one retry.
     ConversionRecipe size = mp3(256);
     size.maxBytes = qint64(seconds * 224'000 / 8);
@@ -89,6 +113,7 @@ QList<Case> cases(const MediaSource& source, double seconds) {
         {"mp3-lufs-16.mp3", {source}, loud, 192},
         {"mp3-crossfade.mp3", {firstHalf, secondHalf}, crossfade, 192},
         {"mp3-size.mp3", {source}, size, 192},
+        {"mp3-48k-to-44k.mp3", {source48k}, resample, 192},
     };
 }
 
@@ -98,16 +123,26 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     quietFFmpegLog();
     double seconds = 600;
+    int repeat = 3;
+    QString only;
     QString out;
     const QStringList arguments = app.arguments();
+    bool understood = arguments.size() % 2 == 1;
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--seconds"))
             seconds = arguments[i + 1].toDouble();
+        else if (arguments[i] == QLatin1String("--repeat"))
+            repeat = arguments[i + 1].toInt();
+        else if (arguments[i] == QLatin1String("--case"))
+            only = arguments[i + 1];
         else if (arguments[i] == QLatin1String("--out"))
             out = arguments[i + 1];
+        else
+            understood = false;
     }
-    if (!(seconds >= 10)) {
-        std::fprintf(stderr, "usage: brevanta-bench [--seconds N (at least 10)] [--out DIR]\n");
+    if (!understood || !(seconds >= 10) || repeat < 1) {
+        std::fprintf(stderr, "usage: brevanta-bench [--seconds N (at least 10)] [--repeat N] "
+                             "[--case NAME] [--out DIR]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -119,37 +154,53 @@ int main(int argc, char** argv) {
         const Workspace workspace(scratch.filePath(QStringLiteral("workspace")));
         workspace.prepare();
         const auto frames = qint64(seconds * MusicSignal::rate);
-        const QString sourcePath = writeSource(workspace, frames);
-        const MediaSource source = MediaProbe().inspect(sourcePath, QStringLiteral("music.wav"),
-                                                        QStringLiteral("music.wav"));
+        const MediaSource source =
+            writeSource(workspace, QStringLiteral("music.wav"), MusicSignal::rate, frames);
+        const MediaSource source48k =
+            writeSource(workspace, QStringLiteral("music-48k.wav"), 48000, qint64(seconds * 48000));
         AudioPipeline pipeline(workspace, [](const MediaSource&, const ConversionRecipe&) {
             return ResolvedMetadata{};
         });
-        std::printf("%.0f s of music-like stereo 44.1 kHz from a WAV source\n", seconds);
-        for (const Case& c : cases(source, seconds)) {
+        std::printf("%.0f s of music-like stereo 44.1 kHz (one case 48 kHz) from a WAV source, "
+                    "%d turns, load average %s\n",
+                    seconds, repeat, loadAverage().constData());
+        for (const Case& c : cases(source, source48k, seconds)) {
+            if (!only.isEmpty() && only != QLatin1String(c.name))
+                continue;
             ConversionJob job;
             job.sources = c.sources;
             job.recipe = c.recipe;
-            resetPeak();
-            LibraryItem item;
-            const Timing timing = Timing::measure(
-                [&] { item = pipeline.convertNow(job, [](const PipelineProgress&) {}, {}); });
-            const double peak = peakMegabytes();
-            workspace.acknowledgePromotion(item.id);
-            const QString target = out + QLatin1Char('/') + QString::fromLatin1(c.name);
-            QFile::remove(target);
-            if (!QFile::rename(workspace.outputURL(item), target))
-                throw std::runtime_error("cannot move the output to " + target.toStdString());
-
-            std::printf("%s: wall %.2f s, %.1f x real time, peak %.0f MB", c.name, timing.wall,
-                        seconds / timing.wall, peak);
-            if (c.referenceBitrate) {
-                const Timing reference = Timing::measure([&] {
-                    encodeWithBareLame(scratch.filePath(QStringLiteral("reference.mp3")), frames,
-                                       *c.referenceBitrate, c.referenceVbr);
-                });
-                std::printf(", ratio %.3f", timing.wall / reference.wall);
+            std::vector<double> walls, processors, references, ratios;
+            double peak = 0;
+            for (int turn = 0; turn < repeat; ++turn) {
+                resetPeak();
+                LibraryItem item;
+                const Timing timing = Timing::measure(
+                    [&] { item = pipeline.convertNow(job, [](const PipelineProgress&) {}, {}); });
+                peak = std::max(peak, peakMegabytes());
+                walls.push_back(timing.wall);
+                processors.push_back(timing.cpu);
+                workspace.acknowledgePromotion(item.id);
+                const QString target = out + QLatin1Char('/') + QString::fromLatin1(c.name);
+                QFile::remove(target);
+                if (!QFile::rename(workspace.outputURL(item), target))
+                    throw std::runtime_error("cannot move the output to " + target.toStdString());
+                if (c.referenceBitrate) {
+                    const Timing reference = Timing::measure([&] {
+                        encodeWithBareLame(scratch.filePath(QStringLiteral("reference.mp3")),
+                                           frames, *c.referenceBitrate, c.referenceVbr);
+                    });
+                    references.push_back(reference.wall);
+                    ratios.push_back(timing.wall / reference.wall);
+                }
             }
+            const double wall = median(walls);
+            std::printf("%s: wall %.2f s, %.1f x real time, processor %.2f s, peak %.0f MB", c.name,
+                        wall, seconds / wall, median(processors), peak);
+            if (c.referenceBitrate)
+                std::printf(", ratio %.3f (%.3f to %.3f)", wall / median(references),
+                            *std::min_element(ratios.begin(), ratios.end()),
+                            *std::max_element(ratios.begin(), ratios.end()));
             std::printf("\n");
             std::fflush(stdout);
         }
