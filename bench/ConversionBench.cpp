@@ -4,7 +4,8 @@
 // machine hurts both alike; the ratio is that of the medians, with the lowest and highest
 // ratio of one turn beside it.
 //
-//   brevanta-bench [--seconds N (600)] [--repeat N (3)] [--case NAME] [--out DIR]
+//   brevanta-bench [--seconds N (600)] [--repeat N (3)] [--case NAME] [--threads one|several]
+//                  [--out DIR]
 
 #include "AudioPipeline.h"
 #include "BareLame.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     double seconds = 600;
     int repeat = 3;
     QString only;
+    auto threads = AudioPipeline::Threads::several;
     QString out;
     const QStringList arguments = app.arguments();
     bool understood = arguments.size() % 2 == 1;
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
             repeat = arguments[i + 1].toInt();
         else if (arguments[i] == QLatin1String("--case"))
             only = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--threads") && arguments[i + 1] == "one")
+            threads = AudioPipeline::Threads::one;
+        else if (arguments[i] == QLatin1String("--threads") && arguments[i + 1] == "several")
+            threads = AudioPipeline::Threads::several;
         else if (arguments[i] == QLatin1String("--out"))
             out = arguments[i + 1];
         else
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
     }
     if (!understood || !(seconds >= 10) || repeat < 1) {
         std::fprintf(stderr, "usage: brevanta-bench [--seconds N (at least 10)] [--repeat N] "
-                             "[--case NAME] [--out DIR]\n");
+                             "[--case NAME] [--threads one|several] [--out DIR]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -158,12 +164,15 @@ int main(int argc, char** argv) {
             writeSource(workspace, QStringLiteral("music.wav"), MusicSignal::rate, frames);
         const MediaSource source48k =
             writeSource(workspace, QStringLiteral("music-48k.wav"), 48000, qint64(seconds * 48000));
-        AudioPipeline pipeline(workspace, [](const MediaSource&, const ConversionRecipe&) {
-            return ResolvedMetadata{};
-        });
+        AudioPipeline pipeline(
+            workspace,
+            [](const MediaSource&, const ConversionRecipe&) { return ResolvedMetadata{}; },
+            threads);
         std::printf("%.0f s of music-like stereo 44.1 kHz (one case 48 kHz) from a WAV source, "
-                    "%d turns, load average %s\n",
-                    seconds, repeat, loadAverage().constData());
+                    "%d turns, %s, load average %s\n",
+                    seconds, repeat,
+                    threads == AudioPipeline::Threads::one ? "one thread" : "several threads",
+                    loadAverage().constData());
         for (const Case& c : cases(source, source48k, seconds)) {
             if (!only.isEmpty() && only != QLatin1String(c.name))
                 continue;

@@ -2,17 +2,19 @@
 
 #include "AssemblyPlan.h"
 #include "AudioError.h"
+#include "BlockRelay.h"
 #include "CancellationError.h"
+#include "ConcurrentCall.h"
 #include "FastExtraction.h"
 #include "FileNames.h"
 #include "LameEncoder.h"
-#include "LoudnessMeter.h"
 #include "M4ATagWriter.h"
 #include "NativeEncoder.h"
 #include "NormalisationGain.h"
 #include "OutputValidator.h"
 #include "PCMAssembler.h"
 #include "PCMStream.h"
+#include "SplitLoudnessMeter.h"
 #include "UuidText.h"
 
 #include <QFile>
@@ -65,8 +67,9 @@ struct AudioPipeline::Settled {
     int channels;
 };
 
-AudioPipeline::AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata)
-    : m_workspace(std::move(workspace)), m_resolveMetadata(std::move(resolveMetadata)) {}
+AudioPipeline::AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata, Threads threads)
+    : m_workspace(std::move(workspace)), m_resolveMetadata(std::move(resolveMetadata)),
+      m_threaded(threads == Threads::several) {}
 
 QCoro::Task<LibraryItem> AudioPipeline::convert(ConversionJob job, ProgressCallback progress,
                                                 std::stop_token stop) {
@@ -158,16 +161,32 @@ std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
     const double expectedRate = recipe.sampleRate == 0 || recipe.fastExtract
                                     ? settled.selected.sampleRate
                                     : recipe.sampleRate;
-    const MediaSource verified = OutputValidator::validate(temporary, recipe.format, duration,
-                                                           expectedRate, settled.channels, stop);
-    if (recipe.maxBytes && verified.bytes > *recipe.maxBytes) {
-        m_workspace.fileSystem().remove(temporary);
-        return std::nullopt;
-    }
-
+    const MediaSource verified = OutputValidator::inspect(temporary, recipe.format, duration,
+                                                          expectedRate, settled.channels);
+    const bool tooBig = recipe.maxBytes && verified.bytes > *recipe.maxBytes;
+    const auto validateDecode = [&] {
+        OutputValidator::decode(temporary, verified, recipe.format, duration, expectedRate,
+                                settled.channels, stop);
+    };
+    const auto measureOutput = [&](const std::stop_token& token) {
+        return measure(temporary, verified, settled.rate, settled.channels, token);
+    };
     std::optional<LoudnessReading> reading;
-    if (recipe.targetLUFS || recipe.peakNormalize)
-        reading = measure(temporary, verified, settled.rate, settled.channels, stop);
+    if ((recipe.targetLUFS || recipe.peakNormalize) && !tooBig && m_threaded) {
+        // The measurement reads the file while validation decodes it; its result (or error)
+        // counts only once validation has passed, and a failed validation stops it.
+        ConcurrentCall<LoudnessReading> measurement(measureOutput, stop);
+        validateDecode();
+        reading = measurement.get();
+    } else {
+        validateDecode();
+        if (tooBig) {
+            m_workspace.fileSystem().remove(temporary);
+            return std::nullopt;
+        }
+        if (recipe.targetLUFS || recipe.peakNormalize)
+            reading = measureOutput(stop);
+    }
 
     const QString stem =
         recipe.name.isEmpty() ? nameWithoutExtension(settled.first.originalName) : recipe.name;
@@ -200,7 +219,7 @@ double AudioPipeline::render(const QList<MediaSource>& sources, const Conversion
                              const std::stop_token& stop) const {
     float gain = 1;
     if (recipe.peakNormalize || recipe.targetLUFS) {
-        LoudnessMeter meter(rate, channels);
+        SplitLoudnessMeter meter(rate, channels, m_threaded);
         float peak = 0;
         processPCM(
             sources, recipe, rate, channels, 1, false,
@@ -228,32 +247,43 @@ double AudioPipeline::processPCM(const QList<MediaSource>& sources, const Conver
                                  const std::function<void(std::span<const float>)>& consume,
                                  const ProgressCallback& progress,
                                  const std::stop_token& stop) const {
-    const AssemblyPlan plan = AssemblyPlan::make(sources, recipe, rate, channels);
-    m_workspace.checkSpace(plan.estimate);
-    PCMAssembler assembler(plan, rate, channels, masterGain, limitSamples, consume, progress);
-    for (int i = 0; i < sources.size(); ++i) {
-        assembler.beginSource(i);
-        const QString url = m_workspace.sourceURL(sources[i]);
-        for (const AudioRange& stretch : plan.stretches[i]) {
-            const auto stream = makeStream(url, sources[i], stretch, rate, channels,
-                                           plan.clips[i].trackIndex, stop);
-            while (auto block = stream->next()) {
-                throwIfCancelled(stop);
-                assembler.addBlock(*block);
+    // Decoding and assembly run on the relay's thread, the consumer (meter or encoder) and the
+    // progress reports on this one.
+    const auto assemble = [&](const BlockRelay::Consume& deliver, const ProgressCallback& report) {
+        const AssemblyPlan plan = AssemblyPlan::make(sources, recipe, rate, channels);
+        m_workspace.checkSpace(plan.estimate);
+        PCMAssembler assembler(plan, rate, channels, masterGain, limitSamples, deliver, report);
+        for (int i = 0; i < sources.size(); ++i) {
+            assembler.beginSource(i);
+            const QString url = m_workspace.sourceURL(sources[i]);
+            for (const AudioRange& stretch : plan.stretches[i]) {
+                const auto stream = makeStream(url, sources[i], stretch, rate, channels,
+                                               plan.clips[i].trackIndex, stop);
+                while (auto block = stream->next()) {
+                    throwIfCancelled(stop);
+                    assembler.addBlock(*block);
+                }
             }
+            assembler.endSource();
         }
-        assembler.endSource();
-    }
-    return assembler.finish();
+        return assembler.finish();
+    };
+    return BlockRelay::run(m_threaded, assemble, consume, progress);
 }
 
 LoudnessReading AudioPipeline::measure(const QString& file, const MediaSource& verified,
                                        double rate, int channels,
                                        const std::stop_token& stop) const {
-    LoudnessMeter meter(rate, channels);
-    const auto stream = makeStream(file, verified, AudioRange::fromSeconds(0, verified.duration),
-                                   rate, channels, 0, stop);
-    while (auto block = stream->next())
-        meter.add(*block);
+    SplitLoudnessMeter meter(rate, channels, m_threaded);
+    const auto decode = [&](const BlockRelay::Consume& deliver, const ProgressCallback&) {
+        const auto stream = makeStream(
+            file, verified, AudioRange::fromSeconds(0, verified.duration), rate, channels, 0, stop);
+        while (auto block = stream->next())
+            deliver(*block);
+        return 0.0;
+    };
+    BlockRelay::run(
+        m_threaded, decode, [&](std::span<const float> block) { meter.add(block); },
+        [](const PipelineProgress&) {});
     return meter.reading();
 }

@@ -24,7 +24,13 @@ public:
     using MetadataResolver =
         std::function<ResolvedMetadata(const MediaSource& source, const ConversionRecipe& recipe)>;
 
-    AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata);
+    // How a conversion uses the machine: decoding, metering, encoding and validation spread over
+    // several threads, or everything on the pipeline's own thread. Both write the same bytes
+    // and report the same values in the same order.
+    enum class Threads { several, one };
+
+    AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata,
+                  Threads threads = Threads::several);
 
     // Every report is handed to `progress` and the conversion goes on only once it returned.
     // Throws AudioError, PlatformError, or CancellationError once `stop` is requested.
@@ -60,5 +66,6 @@ private:
 
     Workspace m_workspace;
     MetadataResolver m_resolveMetadata;
+    bool m_threaded;
     SerialExecutor m_executor;
 };

@@ -10,15 +10,27 @@ namespace {
 constexpr int meterMode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
 static_assert(meterMode == 117);
 
+int modeOf(LoudnessMeter::Measures measures) {
+    switch (measures) {
+    case LoudnessMeter::Measures::everything:
+        return meterMode;
+    case LoudnessMeter::Measures::loudness:
+        return EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM;
+    case LoudnessMeter::Measures::truePeak:
+        return EBUR128_MODE_TRUE_PEAK;
+    }
+    return meterMode;
+}
+
 } // namespace
 
 void LoudnessMeter::StateDestroyer::operator()(ebur128_state* state) const {
     ebur128_destroy(&state);
 }
 
-LoudnessMeter::LoudnessMeter(double rate, int channels)
+LoudnessMeter::LoudnessMeter(double rate, int channels, Measures measures)
     : m_state(ebur128_init(unsigned(channels), static_cast<unsigned long>(std::trunc(rate)),
-                           meterMode)),
+                           modeOf(measures))),
       m_channels(channels) {
     if (!m_state)
         throw AudioError(AudioError::Code::encode);
@@ -30,19 +42,27 @@ void LoudnessMeter::add(std::span<const float> samples) {
         throw AudioError(AudioError::Code::corrupt);
 }
 
-LoudnessReading LoudnessMeter::reading() const {
+double LoudnessMeter::integratedLoudness() const {
     double loudness = std::nan("");
     ebur128_loudness_global(m_state.get(), &loudness);
+    return loudness;
+}
+
+double LoudnessMeter::truePeak() const {
     double peak = 0;
     for (int channel = 0; channel < m_channels; ++channel) {
         double channelPeak = 0;
         ebur128_true_peak(m_state.get(), unsigned(channel), &channelPeak);
         peak = std::max(peak, channelPeak);
     }
+    return peak;
+}
+
+LoudnessReading LoudnessMeter::readingOf(double integratedLoudness, double truePeak) {
     LoudnessReading result;
-    if (std::isfinite(loudness))
-        result.integratedLUFS = loudness;
-    if (peak > 0)
-        result.truePeakDB = 20 * std::log10(peak);
+    if (std::isfinite(integratedLoudness))
+        result.integratedLUFS = integratedLoudness;
+    if (truePeak > 0)
+        result.truePeakDB = 20 * std::log10(truePeak);
     return result;
 }

@@ -12,12 +12,23 @@
 // flat however long the audio is).
 class LoudnessMeter {
 public:
-    LoudnessMeter(double rate, int channels);
+    // A meter of one part measures only that part; the parts' figures are exactly those of a
+    // meter of everything (libebur128 keeps them apart), so work can be split between meters.
+    enum class Measures { everything, loudness, truePeak };
+
+    LoudnessMeter(double rate, int channels, Measures measures = Measures::everything);
 
     // Interleaved whole frames; throws AudioError corrupt when the meter refuses them.
     void add(std::span<const float> samples);
 
-    LoudnessReading reading() const;
+    LoudnessReading reading() const { return readingOf(integratedLoudness(), truePeak()); }
+
+    // Not a number when not measured or not finite.
+    double integratedLoudness() const;
+    // The largest linear true peak over the channels; 0 when not measured.
+    double truePeak() const;
+
+    static LoudnessReading readingOf(double integratedLoudness, double truePeak);
 
 private:
     struct StateDestroyer {

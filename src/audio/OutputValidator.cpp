@@ -49,6 +49,13 @@ double OutputValidator::tolerance(OutputFormat format, double rate) {
 
 MediaSource OutputValidator::validate(const QString& url, OutputFormat format, double duration,
                                       double rate, int channels, const std::stop_token& stop) {
+    const MediaSource probed = inspect(url, format, duration, rate, channels);
+    decode(url, probed, format, duration, rate, channels, stop);
+    return probed;
+}
+
+MediaSource OutputValidator::inspect(const QString& url, OutputFormat format, double duration,
+                                     double rate, int channels) {
     const MediaSource probed = MediaProbe().inspect(url, std::nullopt, std::nullopt);
     require(probed.tracks.size() == 1);
     const AudioTrackInfo& track = probed.tracks.first();
@@ -57,7 +64,12 @@ MediaSource OutputValidator::validate(const QString& url, OutputFormat format, d
     require(std::fabs(probed.duration - duration) <= allowed);
     require(track.codec == expectedCodec(format));
     require(!hasVideoTrack(url));
+    return probed;
+}
 
+void OutputValidator::decode(const QString& url, const MediaSource& probed, OutputFormat format,
+                             double duration, double rate, int channels,
+                             const std::stop_token& stop) {
     const auto stream = makeStream(url, probed, AudioRange::fromSeconds(0, probed.duration), rate,
                                    channels, 0, stop);
     qint64 frames = 0;
@@ -66,6 +78,5 @@ MediaSource OutputValidator::validate(const QString& url, OutputFormat format, d
             std::all_of(block->begin(), block->end(), [](float s) { return std::isfinite(s); }));
         frames += qint64(block->size()) / channels;
     }
-    require(frames > 0 && std::fabs(double(frames) / rate - duration) <= allowed);
-    return probed;
+    require(frames > 0 && std::fabs(double(frames) / rate - duration) <= tolerance(format, rate));
 }

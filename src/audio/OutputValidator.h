@@ -16,6 +16,13 @@ public:
     static MediaSource validate(const QString& url, OutputFormat format, double duration,
                                 double rate, int channels, const std::stop_token& stop);
 
+    // The two halves of validate(), for a caller that starts other work on the probed file
+    // before the decode has passed: the probe and its comparisons, then the whole decode.
+    static MediaSource inspect(const QString& url, OutputFormat format, double duration,
+                               double rate, int channels);
+    static void decode(const QString& url, const MediaSource& probed, OutputFormat format,
+                       double duration, double rate, int channels, const std::stop_token& stop);
+
     // The largest difference from the expected length that still passes, in seconds.
     static double tolerance(OutputFormat format, double rate);
 };

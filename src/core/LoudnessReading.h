@@ -7,6 +7,8 @@
 struct LoudnessReading {
     std::optional<double> integratedLUFS;
     std::optional<double> truePeakDB;
+
+    bool operator==(const LoudnessReading&) const = default;
 };
 
 Json toJson(const LoudnessReading& value);

@@ -479,6 +479,51 @@ private slots:
             QCOMPARE_LE(std::fabs(largestSample(decoded.samples) - 0.89125), 1.0 / 32768);
     }
 
+    // Spread over threads or kept on one, a conversion writes the same bytes, reads the same
+    // loudness and makes the same reports.
+    void threadsChangeNothing_data() {
+        QTest::addColumn<QList<MediaSource>>("sources");
+        QTest::addColumn<ConversionRecipe>("recipe");
+        ConversionRecipe loud;
+        loud.targetLUFS = -16.0;
+        ConversionRecipe resampled = loud;
+        resampled.sampleRate = 48000;
+        ConversionRecipe ladder = loud; // 256 and 192 kbit/s are too big, 128 fits
+        ladder.bitrate = 256;
+        ladder.maxBytes = qint64(1.5 * 160'000 / 8);
+        ConversionRecipe peak = recipeFor(OutputFormat::m4a);
+        peak.peakNormalize = true;
+        ConversionRecipe crossfade = recipeFor(OutputFormat::aiff);
+        crossfade.crossfadeSeconds = 0.1;
+        crossfade.targetLUFS = -20.0;
+        QTest::newRow("mp3 at -16 LUFS") << QList<MediaSource>{m_aac} << loud;
+        QTest::newRow("mp3 resampled to 48 kHz") << QList<MediaSource>{m_aac} << resampled;
+        QTest::newRow("mp3 size ladder") << QList<MediaSource>{m_tone} << ladder;
+        QTest::newRow("m4a peak") << QList<MediaSource>{m_aac} << peak;
+        QTest::newRow("aiff crossfade") << m_parts << crossfade;
+        QTest::newRow("wav plain") << m_parts << recipeFor(OutputFormat::wav);
+    }
+    void threadsChangeNothing() {
+        QFETCH(QList<MediaSource>, sources);
+        QFETCH(ConversionRecipe, recipe);
+        const AudioPipeline oneThread(m_workspace, resolver(), AudioPipeline::Threads::one);
+        const LibraryItem serial = run(jobOf(sources, recipe), {}, {}, &oneThread);
+        m_workspace.acknowledgePromotion(serial.id);
+        const QList<PipelineProgress> serialReports = m_reports;
+        m_reports.clear();
+        const LibraryItem threaded = run(jobOf(sources, recipe));
+        m_workspace.acknowledgePromotion(threaded.id);
+
+        QCOMPARE(TestFiles::read(inLibrary(threaded.fileName)),
+                 TestFiles::read(inLibrary(serial.fileName)));
+        QCOMPARE(threaded.loudness, serial.loudness);
+        QCOMPARE(threaded.loudness.has_value(), recipe.targetLUFS || recipe.peakNormalize);
+        QCOMPARE(threaded.duration, serial.duration);
+        QCOMPARE(threaded.bytes, serial.bytes);
+        QCOMPARE(m_reports, serialReports);
+        QCOMPARE(workFiles(), QStringList());
+    }
+
     void refusesBeforeAnyAttempt_data() {
         QTest::addColumn<ConversionJob>("job");
         QTest::addColumn<QString>("error");
@@ -667,8 +712,9 @@ private slots:
         ConversionRecipe recipe = recipeFor(OutputFormat::wav);
         recipe.gapSeconds = 0.25;
         bool deleted = false;
-        const auto deleteOnce = [&](const PipelineProgress& report) {
-            if (report.fraction > 0 && !deleted)
+        // Deleted as the attempt starts: the decoder may read ahead of the reports.
+        const auto deleteOnce = [&](const PipelineProgress&) {
+            if (!deleted)
                 deleted = QFile::remove(doomed);
         };
         QCOMPARE(outcome([&] {
