@@ -1,0 +1,370 @@
+#include "AppModel.h"
+
+#include "AudioError.h"
+#include "ErrorDescription.h"
+#include "Localization.h"
+#include "ShareInbox.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString draftName = QStringLiteral("draft.json");
+const QString demoName = QStringLiteral("Brevanta Demo.wav");
+
+// Stores the value; announces it only when it differs from the old one.
+template <typename T> bool assign(T& field, const T& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// A failure that a later pick-up would meet again: the file is gone or not usable audio.
+bool isLasting(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AudioError& error) {
+        switch (error.code()) {
+        case AudioError::Code::missingSource:
+        case AudioError::Code::noAudio:
+        case AudioError::Code::unsupported:
+        case AudioError::Code::corrupt:
+        case AudioError::Code::protectedMedia:
+            return true;
+        default:
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+// The share tool keeps equal names apart with a "<UUID>-" prefix that the user never chose.
+QString withoutSharePrefix(const QString& name) {
+    static const QRegularExpression prefix(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}-(?=.)"));
+    return QString(name).remove(prefix);
+}
+
+// The "defaultFormat" setting; MP3 when unset or naming no format.
+OutputFormat defaultFormat(const UserDefaults& defaults) {
+    return fromRawValue<OutputFormat>(defaults.value(QStringLiteral("defaultFormat")).toString())
+        .value_or(OutputFormat::mp3);
+}
+
+// The "preserveMusicTags" setting when it holds a boolean; the INI file stores one as text.
+bool preserveMusicTags(const UserDefaults& defaults) {
+    const QVariant value = defaults.value(QStringLiteral("preserveMusicTags"));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString();
+    return text != u"false";
+}
+
+} // namespace
+
+AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
+    : QObject(parent), m_workspace(std::move(workspace)), m_options(std::move(options)) {
+    // Unfinished: the batch coordinator prepares the folders once it owns the workspace.
+    try {
+        m_workspace.prepare();
+    } catch (const std::exception&) {
+    }
+    restoreDraft();
+}
+
+AppModel::AppModel(Workspace workspace, QObject* parent)
+    : AppModel(std::move(workspace), Options(), parent) {}
+
+QString AppModel::shippedDemoFile() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {programFolder + QLatin1Char('/') + demoName,
+          programFolder + QStringLiteral("/../share/brevanta/") + demoName}) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return {};
+}
+
+void AppModel::restoreDraft() {
+    const EditorDraft stored = m_workspace.load(draftName, EditorDraft());
+    QList<MediaSource> kept;
+    QSet<QUuid> keptIDs;
+    for (const MediaSource& source : stored.sources) {
+        bool present = false;
+        try {
+            present = QFileInfo(m_workspace.sourceURL(source)).isFile();
+        } catch (const AudioError&) { // a stored name that leaves the folder names no file of ours
+        }
+        if (present) {
+            kept.append(source);
+            if (stored.selectedIDs.contains(source.id))
+                keptIDs.insert(source.id);
+        }
+    }
+    setSources(kept);
+    setSelectedIDs(keptIDs);
+    setRecipe(stored.recipe);
+    setMerge(stored.merge);
+    if (!QFileInfo::exists(m_workspace.root() + QLatin1Char('/') + draftName)) {
+        const UserDefaults defaults;
+        ConversionRecipe recipe = m_recipe;
+        recipe.format = defaultFormat(defaults);
+        recipe.preserveTags = preserveMusicTags(defaults);
+        setRecipe(recipe);
+    }
+    m_loadingDraft = false;
+}
+
+EditorDraft AppModel::draft() const {
+    return EditorDraft{m_sources, m_selectedIDs, m_recipe, m_merge};
+}
+
+void AppModel::saveDraft() {
+    if (m_loadingDraft)
+        return;
+    try {
+        m_workspace.save(draft(), draftName);
+    } catch (const std::exception&) {
+        setError(L(QStringLiteral("error.diskFull")));
+    }
+}
+
+void AppModel::setSources(const QList<MediaSource>& sources) {
+    if (assign(m_sources, sources))
+        emit sourcesChanged();
+    saveDraft();
+}
+
+void AppModel::appendSource(const MediaSource& source) {
+    m_sources.append(source);
+    emit sourcesChanged();
+    saveDraft();
+}
+
+void AppModel::setSelectedIDs(const QSet<QUuid>& ids) {
+    if (assign(m_selectedIDs, ids))
+        emit selectedIDsChanged();
+    saveDraft();
+}
+
+void AppModel::insertSelectedID(const QUuid& id) {
+    if (!m_selectedIDs.contains(id)) {
+        m_selectedIDs.insert(id);
+        emit selectedIDsChanged();
+    }
+    saveDraft();
+}
+
+void AppModel::setRecipe(const ConversionRecipe& recipe) {
+    if (assign(m_recipe, recipe))
+        emit recipeChanged();
+    saveDraft();
+}
+
+void AppModel::setMerge(bool merge) {
+    if (assign(m_merge, merge))
+        emit mergeChanged();
+    saveDraft();
+}
+
+QList<MediaSource> AppModel::selectedSources() const {
+    QList<MediaSource> selected;
+    for (const MediaSource& source : m_sources) {
+        if (m_selectedIDs.contains(source.id))
+            selected.append(source);
+    }
+    return selected;
+}
+
+void AppModel::setError(const std::optional<QString>& error) {
+    if (assign(m_error, error))
+        emit errorChanged();
+}
+
+void AppModel::setEditingPresetID(const std::optional<QUuid>& id) {
+    if (assign(m_editingPresetID, id))
+        emit editingPresetIDChanged();
+}
+
+void AppModel::setShowEditor(bool show) {
+    if (assign(m_showEditor, show))
+        emit showEditorChanged();
+}
+
+void AppModel::setShowQueue(bool show) {
+    if (assign(m_showQueue, show))
+        emit showQueueChanged();
+}
+
+void AppModel::setTab(int tab) {
+    if (assign(m_tab, tab))
+        emit tabChanged();
+}
+
+void AppModel::setImporting(bool importing) {
+    if (assign(m_importing, importing))
+        emit importingChanged();
+}
+
+void AppModel::setImportFailures(const QStringList& failures) {
+    if (assign(m_importFailures, failures))
+        emit importFailuresChanged();
+}
+
+QVariantList AppModel::sourcesForView() const {
+    QVariantList items;
+    for (const MediaSource& source : m_sources) {
+        items.append(QVariantMap{{QStringLiteral("id"), source.id.toString(QUuid::WithoutBraces).toUpper()},
+                                 {QStringLiteral("originalName"), source.originalName},
+                                 {QStringLiteral("duration"), source.duration},
+                                 {QStringLiteral("bytes"), source.bytes}});
+    }
+    return items;
+}
+
+QStringList AppModel::selectedIDsForView() const {
+    QStringList ids;
+    for (const QUuid& id : m_selectedIDs)
+        ids.append(id.toString(QUuid::WithoutBraces).toUpper());
+    return ids;
+}
+
+QVariant AppModel::errorValue() const {
+    return m_error ? QVariant(*m_error) : QVariant();
+}
+
+void AppModel::setErrorValue(const QVariant& value) {
+    setError(value.isNull() ? std::nullopt : std::optional<QString>(value.toString()));
+}
+
+QVariant AppModel::editingPresetIDValue() const {
+    return m_editingPresetID
+               ? QVariant(m_editingPresetID->toString(QUuid::WithoutBraces).toUpper())
+               : QVariant();
+}
+
+void AppModel::setEditingPresetIDValue(const QVariant& value) {
+    const QUuid id(value.toString());
+    setEditingPresetID(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
+}
+
+QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {
+    if (m_importing || m_receivingInbox) {
+        setError(L(QStringLiteral("import.busy")));
+        co_return;
+    }
+    setImporting(true);
+    setImportFailures({});
+    const FileImporter importFile = m_options.makeImporter(m_workspace);
+    for (const QUrl& url : urls) {
+        std::optional<MediaSource> imported;
+        std::exception_ptr failure;
+        try {
+            imported = co_await importFile(url);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (imported) {
+            appendSource(*imported);
+            insertSelectedID(imported->id);
+        } else {
+            setImportFailures(m_importFailures + QStringList{url.fileName() + QStringLiteral(": ") +
+                                                             errorDescription(failure)});
+        }
+    }
+    setImporting(false);
+    if (!m_sources.isEmpty())
+        setShowEditor(true);
+    if (!m_importFailures.isEmpty())
+        setError(m_importFailures.join(QLatin1Char('\n')));
+}
+
+QCoro::Task<> AppModel::receiveInbox() {
+    if (m_importing || m_receivingInbox)
+        co_return;
+    const std::optional<QString> folder = ShareInbox::locate();
+    if (!folder)
+        co_return;
+    m_receivingInbox = true;
+    const ShareInbox inbox(*folder, m_workspace.fileSystem());
+    const FileImporter importFile = m_options.makeImporter(m_workspace);
+    for (const QString& shareFolder : inbox.shareFolders()) {
+        const std::optional<QStringList> names = inbox.manifest(shareFolder);
+        if (!names)
+            continue;
+        bool complete = true;
+        for (const QString& name : *names) {
+            const QString token = shareFolder + QLatin1Char('/') + name;
+            const bool known = m_settledTokens.contains(token) ||
+                               std::any_of(m_sources.cbegin(), m_sources.cend(),
+                                           [&](const MediaSource& s) { return s.importToken == token; });
+            if (known)
+                continue;
+            std::optional<MediaSource> imported;
+            std::exception_ptr failure;
+            try {
+                imported = co_await importFile(QUrl::fromLocalFile(inbox.filePath(shareFolder, name)));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                setError(errorDescription(failure));
+                if (isLasting(failure))
+                    m_settledTokens.insert(token);
+                else
+                    complete = false;
+                continue;
+            }
+            imported->importToken = token;
+            imported->originalName = withoutSharePrefix(imported->originalName);
+            if (!adoptShared(*imported))
+                complete = false;
+        }
+        if (complete)
+            inbox.remove(shareFolder); // a leftover is deleted by the next pick-up
+    }
+    m_receivingInbox = false;
+}
+
+bool AppModel::adoptShared(MediaSource source) {
+    EditorDraft withSource = draft();
+    withSource.sources.append(source);
+    withSource.selectedIDs.insert(source.id);
+    try {
+        m_workspace.save(withSource, draftName);
+    } catch (...) {
+        setError(errorDescription(std::current_exception()));
+        return false;
+    }
+    appendSource(source);
+    QSet<QUuid> selection = m_selectedIDs;
+    selection.insert(source.id);
+    setSelectedIDs(selection);
+    setShowEditor(true);
+    return true;
+}
+
+QCoro::Task<> AppModel::demo() {
+    if (m_options.demoFile.isEmpty() || !QFileInfo(m_options.demoFile).isFile())
+        co_return;
+    const QList<QUrl> urls{QUrl::fromLocalFile(m_options.demoFile)};
+    co_await importURLs(urls);
+}
+
+void AppModel::importFiles(const QList<QUrl>& urls) {
+    importURLs(urls);
+}
+
+void AppModel::pickUpInbox() {
+    receiveInbox();
+}
+
+void AppModel::tryDemo() {
+    demo();
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ConversionRecipe.h"
+#include "EditorDraft.h"
+#include "FileImporter.h"
+#include "MediaSource.h"
+#include "RecipeValue.h"
+#include "Workspace.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+
+#include <optional>
+
+// The one object every screen binds to: the user's unfinished edit, written through to
+// "draft.json" on every change and restored at start, the flags the screens share, and the ways
+// media comes in.
+class AppModel : public QObject {
+    Q_OBJECT
+    // Items with "id", "originalName", "duration" and "bytes".
+    Q_PROPERTY(QVariantList sources READ sourcesForView NOTIFY sourcesChanged)
+    Q_PROPERTY(QStringList selectedIDs READ selectedIDsForView NOTIFY selectedIDsChanged)
+    Q_PROPERTY(RecipeValue recipe READ recipeValue WRITE setRecipeValue NOTIFY recipeChanged)
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
+    Q_PROPERTY(QStringList importFailures READ importFailures NOTIFY importFailuresChanged)
+    // The alert's text; undefined while no alert shows (an empty text still shows one).
+    Q_PROPERTY(QVariant error READ errorValue WRITE setErrorValue NOTIFY errorChanged)
+    Q_PROPERTY(QVariant editingPresetID READ editingPresetIDValue WRITE setEditingPresetIDValue
+                   NOTIFY editingPresetIDChanged)
+    Q_PROPERTY(bool showEditor READ showEditor WRITE setShowEditor NOTIFY showEditorChanged)
+    Q_PROPERTY(bool showQueue READ showQueue WRITE setShowQueue NOTIFY showQueueChanged)
+    Q_PROPERTY(bool merge READ merge WRITE setMerge NOTIFY mergeChanged)
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+
+public:
+    struct Options {
+        ImporterFactory makeImporter = importServiceFor;
+        // The demo file that ships with the program; empty when it is missing.
+        QString demoFile = shippedDemoFile();
+    };
+
+    // Restores the draft of the workspace; writes nothing.
+    explicit AppModel(Workspace workspace, Options options, QObject* parent = nullptr);
+    explicit AppModel(Workspace workspace, QObject* parent = nullptr);
+
+    // "Brevanta Demo.wav" beside the program, or in its installed data folder.
+    static QString shippedDemoFile();
+
+    const Workspace& workspace() const { return m_workspace; }
+
+    // The four fields of the draft: every assignment and every change through them saves it.
+    const QList<MediaSource>& sources() const { return m_sources; }
+    void setSources(const QList<MediaSource>& sources);
+    void appendSource(const MediaSource& source);
+    const QSet<QUuid>& selectedIDs() const { return m_selectedIDs; }
+    void setSelectedIDs(const QSet<QUuid>& ids);
+    void insertSelectedID(const QUuid& id);
+    const ConversionRecipe& recipe() const { return m_recipe; }
+    void setRecipe(const ConversionRecipe& recipe);
+    bool merge() const { return m_merge; }
+    void setMerge(bool merge);
+
+    // The members of `sources` that are selected, in the order of `sources`.
+    QList<MediaSource> selectedSources() const;
+
+    bool importing() const { return m_importing; }
+    QStringList importFailures() const { return m_importFailures; }
+    std::optional<QString> error() const { return m_error; }
+    void setError(const std::optional<QString>& error);
+    std::optional<QUuid> editingPresetID() const { return m_editingPresetID; }
+    void setEditingPresetID(const std::optional<QUuid>& id);
+    bool showEditor() const { return m_showEditor; }
+    void setShowEditor(bool show);
+    bool showQueue() const { return m_showQueue; }
+    void setShowQueue(bool show);
+    int tab() const { return m_tab; }
+    void setTab(int tab);
+
+    // One import run over the files, in order; refused with "import.busy" while an import or a
+    // pick-up runs. Never throws: failures become one line each of the alert.
+    QCoro::Task<> importURLs(QList<QUrl> urls);
+    // One pick-up of the share inbox; skipped while an import or a pick-up runs.
+    QCoro::Task<> receiveInbox();
+    // Imports the demo file; nothing when it is missing.
+    QCoro::Task<> demo();
+
+    // The same operations started from QML, which does not wait for them.
+    Q_INVOKABLE void importFiles(const QList<QUrl>& urls);
+    Q_INVOKABLE void pickUpInbox();
+    Q_INVOKABLE void tryDemo();
+
+signals:
+    void sourcesChanged();
+    void selectedIDsChanged();
+    void recipeChanged();
+    void importingChanged();
+    void importFailuresChanged();
+    void errorChanged();
+    void editingPresetIDChanged();
+    void showEditorChanged();
+    void showQueueChanged();
+    void mergeChanged();
+    void tabChanged();
+
+private:
+    void restoreDraft();
+    void saveDraft();
+    EditorDraft draft() const;
+    // The new source of a pick-up, saved with the draft before it joins the edit.
+    bool adoptShared(MediaSource source);
+
+    QVariantList sourcesForView() const;
+    QStringList selectedIDsForView() const;
+    RecipeValue recipeValue() const { return RecipeValue(m_recipe); }
+    void setRecipeValue(const RecipeValue& value) { setRecipe(value.recipe()); }
+    QVariant errorValue() const;
+    void setErrorValue(const QVariant& value);
+    QVariant editingPresetIDValue() const;
+    void setEditingPresetIDValue(const QVariant& value);
+    void setImporting(bool importing);
+    void setImportFailures(const QStringList& failures);
+
+    Workspace m_workspace;
+    Options m_options;
+
+    QList<MediaSource> m_sources;
+    QSet<QUuid> m_selectedIDs;
+    ConversionRecipe m_recipe;
+    bool m_importing = false;
+    bool m_receivingInbox = false;
+    QStringList m_importFailures;
+    std::optional<QString> m_error;
+    std::optional<QUuid> m_editingPresetID;
+    bool m_showEditor = false;
+    bool m_showQueue = false;
+    bool m_merge = false;
+    int m_tab = 0;
+    bool m_loadingDraft = true;
+    // Shared files that failed for a lasting reason; their one alert has been shown.
+    QSet<QString> m_settledTokens;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class AppSettings;
+
+// The interface texts for QML. A binding passes `revision` along with the key, so every text on
+// screen is looked up again when the language changes.
+class TextLookup : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int revision READ revision NOTIFY languageApplied)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageApplied)
+
+public:
+    explicit TextLookup(AppSettings* settings, QObject* parent = nullptr);
+
+    int revision() const { return m_revision; }
+    bool rightToLeft() const { return m_rightToLeft; }
+
+    Q_INVOKABLE QString t(const QString& key, int revision) const;
+
+signals:
+    void languageApplied();
+
+private:
+    void apply();
+
+    AppSettings* m_settings;
+    int m_revision = 0;
+    bool m_rightToLeft = false;
+};

@@ -1,0 +1,69 @@
+#include "AppModel.h"
+#include "AppSettings.h"
+#include "AppWindow.h"
+#include "SingleInstance.h"
+#include "TextLookup.h"
+#include "Workspace.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <QUrl>
+
+namespace {
+
+// Files as the desktop entry or a shell hands them over: paths or file URLs.
+QStringList absolutePaths(const QStringList& arguments) {
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        paths.append(QFileInfo(path).absoluteFilePath());
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Brevanta"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTA_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brevanta"));
+
+    const QStringList files = absolutePaths(QGuiApplication::arguments().mid(1));
+    const Workspace workspace = Workspace::live();
+    SingleInstance instance(workspace.root());
+    switch (instance.start(files)) {
+    case SingleInstance::Role::handedOver:
+        return 0;
+    case SingleInstance::Role::unreachable:
+        QTextStream(stderr) << "Brevanta is already running but does not answer.\n";
+        return 1;
+    case SingleInstance::Role::owner:
+        break;
+    }
+
+    AppSettings settings;
+    TextLookup texts(&settings);
+    AppModel model(workspace);
+    AppWindow window(&model, &settings, &texts);
+    QObject::connect(&instance, &SingleInstance::opened, &window,
+                     [&](const QList<QUrl>& opened) {
+                         window.raise();
+                         if (!opened.isEmpty())
+                             model.importURLs(opened);
+                     });
+    // Files opened at launch start their import before the window's first inbox pick-up, which
+    // then waits for the next activation instead of refusing them as busy.
+    if (!files.isEmpty()) {
+        QList<QUrl> urls;
+        for (const QString& path : files)
+            urls.append(QUrl::fromLocalFile(path));
+        model.importURLs(urls);
+    }
+    if (!window.load())
+        return 1;
+    return QGuiApplication::exec();
+}

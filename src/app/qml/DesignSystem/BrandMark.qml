@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The logo: five bars of a level meter and an arrow out of them.
+RowLayout {
+    spacing: 4
+    Accessible.ignored: true
+
+    Repeater {
+        model: [16, 30, 43, 25, 16]
+        Rectangle {
+            required property int modelData
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 6
+            implicitHeight: modelData
+            radius: 3
+            color: Theme.accent
+        }
+    }
+    Icon {
+        Layout.alignment: Qt.AlignVCenter
+        name: "arrow.up.right"
+        size: 24
+        font.bold: true
+        color: Theme.accent
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Brevanta
+import "DesignSystem"
+
+// A stack of pages under a bar with the top page's title and a way back.
+ColumnLayout {
+    id: navigation
+
+    property alias initialItem: stack.initialItem
+    readonly property alias stack: stack
+
+    spacing: 0
+
+    ToolBar {
+        Layout.fillWidth: true
+        Material.background: Theme.background
+        Material.elevation: 0
+
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                visible: stack.depth > 1
+                text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
+                onClicked: stack.pop()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: stack.currentItem ? stack.currentItem.title : ""
+                font.pixelSize: Theme.headline
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                color: Theme.text
+            }
+            Item {
+                visible: stack.depth > 1
+                implicitWidth: 48
+            }
+        }
+    }
+
+    StackView {
+        id: stack
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+    }
+}

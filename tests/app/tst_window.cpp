@@ -1,0 +1,334 @@
+#include "AppModel.h"
+#include "AppSettings.h"
+#include "AppWindow.h"
+#include "IsolatedHome.h"
+#include "Localization.h"
+#include "TestFiles.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "TextLookup.h"
+
+#include <memory>
+
+namespace {
+
+void writeDraftWithSource(const Workspace& workspace);
+
+// The app as the user meets it: the real window over a model on a fresh home folder.
+struct RunningApp {
+    IsolatedHome home;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<TextLookup> texts;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppWindow> window;
+
+    explicit RunningApp(const QSize& size = {1040, 740}, bool withSource = false) {
+        if (withSource)
+            writeDraftWithSource(Workspace::live());
+        settings = std::make_unique<AppSettings>();
+        texts = std::make_unique<TextLookup>(settings.get());
+        model = std::make_unique<AppModel>(Workspace::live());
+        window = std::make_unique<AppWindow>(model.get(), settings.get(), texts.get());
+        QVERIFY(window->load());
+        quick()->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(quick()));
+        settle();
+    }
+
+    QQuickWindow* quick() const { return window->window(); }
+
+    static void settle() {
+        // Layout, popup transitions and stack changes finish within a few frames.
+        QTest::qWait(350);
+    }
+
+    // Searches objects and visual items alike: delegates and popups hang only in the latter.
+    static QObject* search(QObject* object, const QString& name) {
+        if (object->objectName() == name)
+            return object;
+        for (QObject* child : object->children()) {
+            if (QObject* found = search(child, name))
+                return found;
+        }
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->parent() == object)
+                    continue; // already searched as an object child
+                if (QObject* found = search(child, name))
+                    return found;
+            }
+        }
+        return nullptr;
+    }
+
+    QObject* find(const QString& name) const {
+        QObject* found = search(quick(), name);
+        return found ? found : search(quick()->contentItem(), name);
+    }
+
+    QQuickItem* item(const QString& name) const {
+        return qobject_cast<QQuickItem*>(find(name));
+    }
+
+    // True when the item exists, is visible and lies at least partly inside the window.
+    bool shows(const QString& name) const {
+        QQuickItem* found = item(name);
+        if (!found || !found->isVisible())
+            return false;
+        const QRectF area = found->mapRectToScene(found->boundingRect());
+        return area.intersects(QRectF(QPointF(0, 0), quick()->size()));
+    }
+
+    void click(const QString& name) const {
+        QQuickItem* target = item(name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isVisible(), qPrintable(name));
+        const QPointF centre = target->mapToScene(target->boundingRect().center());
+        QTest::mouseClick(quick(), Qt::LeftButton, {}, centre.toPoint());
+        settle();
+    }
+
+    bool popupVisible(const QString& name) const {
+        QObject* popup = find(name);
+        return popup && popup->property("visible").toBool();
+    }
+
+    // Writes what the window shows into the build folder, for people to look at.
+    void render(const QString& name) const {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
+        QDir().mkpath(folder);
+        QVERIFY(quick()->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+};
+
+// A draft holding one selected source whose file exists.
+void writeDraftWithSource(const Workspace& workspace) {
+    MediaSource source;
+    source.relativePath = QStringLiteral("A.wav");
+    source.originalName = QStringLiteral("song.wav");
+    TestFiles::write(workspace.sources() + QStringLiteral("/A.wav"), "RIFF");
+    workspace.save(EditorDraft{{source}, {source.id}, ConversionRecipe(), false},
+                   QStringLiteral("draft.json"));
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tabsFollowTheModelInBothLayouts_data();
+    void tabsFollowTheModelInBothLayouts();
+    void resizingKeepsTheTab();
+    void sheetsFollowTheirFlags();
+    void alertShowsAndDismissalClearsTheError();
+    void quickToolSetsTheRecipeAndOpensThePicker();
+    void quickToolOpensTheEditorWhenSourcesExist();
+    void homeShowsContinueOnlyWithSources_data();
+    void homeShowsContinueOnlyWithSources();
+    void languageRetitlesTabsAndMirrors();
+    void appearanceSwitchesTheTheme();
+    void renders();
+};
+
+void WindowTest::tabsFollowTheModelInBothLayouts_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("wide sidebar") << 1040 << "sidebarRow";
+    QTest::newRow("narrow tabs") << 420 << "tab";
+}
+
+void WindowTest::tabsFollowTheModelInBothLayouts() {
+    QFETCH(int, width);
+    QFETCH(QString, control);
+    RunningApp app({width, 740});
+    QVERIFY(app.shows(QStringLiteral("homeView")));
+    for (int tab : {2, 1, 3, 0}) {
+        app.click(control + QString::number(tab));
+        QCOMPARE(app.model->tab(), tab);
+    }
+    app.click(control + QStringLiteral("2"));
+    QVERIFY(app.shows(QStringLiteral("libraryView")));
+    QVERIFY(!app.shows(QStringLiteral("homeView")));
+    // A value past the table shows the settings screen.
+    app.model->setTab(7);
+    app.settle();
+    QVERIFY(app.shows(QStringLiteral("settingsView")));
+}
+
+void WindowTest::resizingKeepsTheTab() {
+    RunningApp app({1040, 740});
+    app.click(QStringLiteral("sidebarRow2"));
+    QVERIFY(app.item(QStringLiteral("splitLayout")));
+    app.quick()->resize(420, 740);
+    app.settle();
+    QVERIFY(app.item(QStringLiteral("tabLayout")));
+    QCOMPARE(app.model->tab(), 2);
+    QVERIFY(app.shows(QStringLiteral("libraryView")));
+    app.quick()->resize(1040, 740);
+    app.settle();
+    QVERIFY(app.shows(QStringLiteral("libraryView")));
+}
+
+void WindowTest::sheetsFollowTheirFlags() {
+    RunningApp app;
+    app.model->setShowEditor(true);
+    app.settle();
+    QVERIFY(app.popupVisible(QStringLiteral("editorSheet")));
+    // The queue asked for while the editor is open waits for the editor to close.
+    app.model->setShowQueue(true);
+    app.settle();
+    QVERIFY(!app.popupVisible(QStringLiteral("queueSheet")));
+    QTest::keyClick(app.quick(), Qt::Key_Escape);
+    app.settle();
+    QVERIFY(!app.model->showEditor());
+    QVERIFY(app.model->showQueue());
+    QVERIFY(app.popupVisible(QStringLiteral("queueSheet")));
+    QTest::keyClick(app.quick(), Qt::Key_Escape);
+    app.settle();
+    QVERIFY(!app.model->showQueue());
+    QVERIFY(!app.popupVisible(QStringLiteral("queueSheet")));
+}
+
+void WindowTest::alertShowsAndDismissalClearsTheError() {
+    RunningApp app;
+    for (const QString& text : {QStringLiteral("Disk trouble"), QString()}) {
+        app.model->setError(text);
+        app.settle();
+        QVERIFY(app.popupVisible(QStringLiteral("errorAlert")));
+        QCOMPARE(app.find(QStringLiteral("errorMessage"))->property("text").toString(), text);
+        app.click(QStringLiteral("errorAlertOK"));
+        QVERIFY(!app.model->error());
+        QVERIFY(!app.popupVisible(QStringLiteral("errorAlert")));
+    }
+    app.model->setError(QStringLiteral("Escape too"));
+    app.settle();
+    QTest::keyClick(app.quick(), Qt::Key_Escape);
+    app.settle();
+    QVERIFY(!app.model->error());
+}
+
+void WindowTest::quickToolSetsTheRecipeAndOpensThePicker() {
+    RunningApp app;
+    app.click(QStringLiteral("quick.audio.small"));
+    QCOMPARE(app.model->recipe().format, OutputFormat::m4a);
+    QCOMPARE(app.model->recipe().bitrate, 96);
+    QVERIFY(app.popupVisible(QStringLiteral("fileImporter")));
+    const QByteArray saved =
+        TestFiles::read(app.model->workspace().root() + QStringLiteral("/draft.json"));
+    QVERIFY(saved.contains(R"("format":"m4a")"));
+    QVERIFY(saved.contains(R"("bitrate":96)"));
+    QVERIFY(!app.model->showEditor());
+}
+
+void WindowTest::quickToolOpensTheEditorWhenSourcesExist() {
+    RunningApp app({1040, 1400}, true);
+    QCOMPARE(app.model->sources().size(), 1);
+    app.model->setRecipe([&] {
+        ConversionRecipe recipe = app.model->recipe();
+        recipe.bitrate = 256;
+        return recipe;
+    }());
+    app.click(QStringLiteral("quick.audio.trim"));
+    QCOMPARE(app.model->recipe().format, OutputFormat::mp3);
+    QCOMPARE(app.model->recipe().bitrate, 256);
+    QVERIFY(app.model->showEditor());
+    QVERIFY(!app.popupVisible(QStringLiteral("fileImporter")));
+}
+
+void WindowTest::homeShowsContinueOnlyWithSources_data() {
+    QTest::addColumn<bool>("withSource");
+    QTest::newRow("no source") << false;
+    QTest::newRow("a source") << true;
+}
+
+void WindowTest::homeShowsContinueOnlyWithSources() {
+    QFETCH(bool, withSource);
+    RunningApp app({1040, 1400}, withSource);
+    QCOMPARE(app.shows(QStringLiteral("continueEditing")), withSource);
+    if (withSource) {
+        app.click(QStringLiteral("continueEditing"));
+        QVERIFY(app.model->showEditor());
+        return;
+    }
+    QVERIFY(!app.shows(QStringLiteral("importProgress")));
+    QVERIFY(app.shows(QStringLiteral("tryDemo")));
+    QVERIFY(app.shows(QStringLiteral("selectVideo")));
+    QVERIFY(app.shows(QStringLiteral("selectAudio")));
+}
+
+void WindowTest::languageRetitlesTabsAndMirrors() {
+    RunningApp app({420, 740});
+    QObject* title = app.find(QStringLiteral("tabTitle1"));
+    QCOMPARE(title->property("text").toString(), L(QStringLiteral("tools")));
+    app.settings->setLanguage(QStringLiteral("ar"));
+    app.settle();
+    QCOMPARE(title->property("text").toString(), L(QStringLiteral("tools")));
+    QQuickItem* firstTab = app.item(QStringLiteral("tab0"));
+    QQuickItem* lastTab = app.item(QStringLiteral("tab3"));
+    // Right to left: the first tab sits at the right.
+    QVERIFY(firstTab->mapToScene({0, 0}).x() > lastTab->mapToScene({0, 0}).x());
+    app.settings->setLanguage(QStringLiteral("system"));
+    app.settle();
+    QVERIFY(firstTab->mapToScene({0, 0}).x() < lastTab->mapToScene({0, 0}).x());
+}
+
+void WindowTest::appearanceSwitchesTheTheme() {
+    RunningApp app;
+    const QColor light = app.quick()->color();
+    app.settings->setAppearance(QStringLiteral("dark"));
+    app.settle();
+    QCOMPARE(app.quick()->color(), QColor(Qt::black));
+    app.settings->setAppearance(QStringLiteral("light"));
+    app.settle();
+    QCOMPARE(app.quick()->color(), light);
+    QCOMPARE(UserDefaults().value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+}
+
+void WindowTest::renders() {
+    struct Case {
+        QString name;
+        QSize size;
+        QString appearance;
+        QString language;
+        bool editor;
+        bool alert;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("home-wide-light"), {1040, 740}, "light", "en", false, false},
+        {QStringLiteral("home-wide-dark"), {1040, 740}, "dark", "en", false, false},
+        {QStringLiteral("home-wide-arabic"), {1040, 740}, "light", "ar", false, false},
+        {QStringLiteral("home-narrow-light"), {400, 780}, "light", "en", false, false},
+        {QStringLiteral("home-narrow-dark"), {400, 780}, "dark", "en", false, false},
+        {QStringLiteral("home-narrow-arabic"), {400, 780}, "light", "ar", false, false},
+        {QStringLiteral("editor-sheet-wide"), {1040, 740}, "light", "en", true, false},
+        {QStringLiteral("alert-narrow-dark"), {400, 780}, "dark", "en", false, true},
+    };
+    for (const Case& c : cases) {
+        RunningApp app(c.size);
+        app.settings->setAppearance(c.appearance);
+        app.settings->setLanguage(c.language);
+        app.model->setShowEditor(c.editor);
+        if (c.alert)
+            app.model->setError(L(QStringLiteral("import.busy")));
+        app.settle();
+        app.render(c.name);
+    }
+}
+
+int main(int argc, char* argv[]) {
+    // Offscreen windows draw in software, which every machine has.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window.moc"
