@@ -30,6 +30,7 @@ struct RunningApp {
     std::unique_ptr<AppWindow> window;
 
     explicit RunningApp(const QSize& size = {1040, 740}, bool withSource = false) {
+        UserDefaults().clear(); // the settings file is found once per process
         if (withSource)
             writeDraftWithSource(Workspace::live());
         settings = std::make_unique<AppSettings>();
