@@ -268,10 +268,17 @@ void WindowTest::homeShowsContinueOnlyWithSources() {
 void WindowTest::languageRetitlesTabsAndMirrors() {
     RunningApp app({420, 740});
     QObject* title = app.find(QStringLiteral("tabTitle1"));
-    QCOMPARE(title->property("text").toString(), L(QStringLiteral("tools")));
-    app.settings->setLanguage(QStringLiteral("ar"));
+    app.settings->setLanguage(QStringLiteral("en"));
+    app.settle();
+    const QString english = title->property("text").toString();
+    app.settings->setLanguage(QStringLiteral("de"));
     app.settle();
     QCOMPARE(title->property("text").toString(), L(QStringLiteral("tools")));
+    QVERIFY(title->property("text").toString() != english);
+    QVERIFY(app.item(QStringLiteral("tab0"))->mapToScene({0, 0}).x() <
+            app.item(QStringLiteral("tab3"))->mapToScene({0, 0}).x());
+    app.settings->setLanguage(QStringLiteral("ar"));
+    app.settle();
     QQuickItem* firstTab = app.item(QStringLiteral("tab0"));
     QQuickItem* lastTab = app.item(QStringLiteral("tab3"));
     // Right to left: the first tab sits at the right.
@@ -309,6 +316,7 @@ void WindowTest::renders() {
         {QStringLiteral("home-narrow-light"), {400, 780}, "light", "en", false, false},
         {QStringLiteral("home-narrow-dark"), {400, 780}, "dark", "en", false, false},
         {QStringLiteral("home-narrow-arabic"), {400, 780}, "light", "ar", false, false},
+        {QStringLiteral("home-wide-japanese"), {1040, 740}, "light", "ja", false, false},
         {QStringLiteral("editor-sheet-wide"), {1040, 740}, "light", "en", true, false},
         {QStringLiteral("alert-narrow-dark"), {400, 780}, "dark", "en", false, true},
     };
