@@ -5,6 +5,8 @@ import QtQuick.Layouts
 RowLayout {
     spacing: 4
     Accessible.ignored: true
+    // A logo keeps its shape in right-to-left languages.
+    LayoutMirroring.enabled: false
 
     Repeater {
         model: [16, 30, 43, 25, 16]
