@@ -3,10 +3,12 @@
 #include "AudioError.h"
 #include "ErrorDescription.h"
 #include "Localization.h"
+#include "PickedMovie.h"
 #include "ShareInbox.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -14,6 +16,7 @@ namespace {
 
 const QString draftName = QStringLiteral("draft.json");
 const QString demoName = QStringLiteral("Brevanta Demo.wav");
+constexpr qsizetype videoPickLimit = 100;
 
 // Stores the value; announces it only when it differs from the old one.
 template <typename T> bool assign(T& field, const T& value) {
@@ -357,6 +360,21 @@ QCoro::Task<> AppModel::demo() {
     co_await importURLs(urls);
 }
 
+QCoro::Task<> AppModel::importVideos(QList<QUrl> videos) {
+    for (const QUrl& video : videos.mid(0, videoPickLimit)) {
+        std::optional<PickedMovie> movie;
+        try {
+            movie = PickedMovie::transferRepresentation(video);
+        } catch (...) {
+            setError(errorDescription(std::current_exception()));
+            continue;
+        }
+        const QList<QUrl> copy{movie->url};
+        co_await importURLs(copy);
+        QFile::remove(movie->url.toLocalFile()); // a copy left behind is only a temporary file
+    }
+}
+
 void AppModel::importFiles(const QList<QUrl>& urls) {
     importURLs(urls);
 }
@@ -367,4 +385,8 @@ void AppModel::pickUpInbox() {
 
 void AppModel::tryDemo() {
     demo();
+}
+
+void AppModel::importPickedVideos(const QList<QUrl>& videos) {
+    importVideos(videos);
 }

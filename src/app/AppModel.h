@@ -89,11 +89,15 @@ public:
     QCoro::Task<> receiveInbox();
     // Imports the demo file; nothing when it is missing.
     QCoro::Task<> demo();
+    // Picked videos, each copied aside and imported in a run of its own, in order; the copy is
+    // deleted after its run. At most the first 100 are taken.
+    QCoro::Task<> importVideos(QList<QUrl> videos);
 
     // The same operations started from QML, which does not wait for them.
     Q_INVOKABLE void importFiles(const QList<QUrl>& urls);
     Q_INVOKABLE void pickUpInbox();
     Q_INVOKABLE void tryDemo();
+    Q_INVOKABLE void importPickedVideos(const QList<QUrl>& videos);
 
 signals:
     void sourcesChanged();

@@ -1,11 +1,10 @@
 #include "FileImporter.h"
 
-#include "AudioError.h"
+#include "ImportService.h"
 
-// Unfinished: the import service has not landed yet; until it does every file is refused.
-FileImporter importServiceFor(const Workspace&) {
-    return [](const QUrl&) -> QCoro::Task<MediaSource> {
-        throw AudioError(AudioError::Code::unsupported);
-        co_return MediaSource();
-    };
+#include <memory>
+
+FileImporter importServiceFor(const Workspace& workspace) {
+    auto service = std::make_shared<ImportService>(workspace);
+    return [service](const QUrl& url) { return service->importFile(url); };
 }

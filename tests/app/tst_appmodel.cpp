@@ -20,11 +20,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Stands in for the import service: a file named "corrupt-..." fails as corrupt, "full-..." with a
-// full disk; a missing file is unsupported; every other file becomes a source after a short wait,
-// so a run is under way across the event loop as a real import is.
+// What the test files hold: a file named "corrupt-..." holds what the fake import refuses.
+QByteArray contentFor(const QString& name) {
+    return name.startsWith(u"corrupt-") ? QByteArrayLiteral("BAD") : QByteArrayLiteral("RIFF");
+}
+
+// Stands in for the import service: a file holding "BAD" fails as corrupt, a name in
+// `failingFull` with a full disk, a missing file as unsupported; every other file becomes a
+// source after a short wait, so a run is under way across the event loop as a real import is.
 struct FakeImports {
     QStringList seen;
+    QStringList seenPaths;
     QSet<QString> failingFull;
 
     FileImporter operator()(const Workspace& workspace) {
@@ -33,9 +39,10 @@ struct FakeImports {
             const QString path = url.toLocalFile();
             const QString name = url.fileName();
             seen.append(name);
+            seenPaths.append(path);
             if (!QFileInfo(path).isFile())
                 throw AudioError(AudioError::Code::unsupported);
-            if (name.startsWith(u"corrupt-"))
+            if (TestFiles::read(path) == "BAD")
                 throw AudioError(AudioError::Code::corrupt);
             if (failingFull.contains(name))
                 throw AudioError(AudioError::Code::diskFull);
@@ -90,7 +97,7 @@ struct Harness {
         const QString path = inbox() + QLatin1Char('/') + folder;
         QDir().mkpath(path);
         for (const QString& file : files)
-            TestFiles::write(path + QLatin1Char('/') + file, "RIFF");
+            TestFiles::write(path + QLatin1Char('/') + file, contentFor(file));
         if (!manifest.isNull())
             TestFiles::write(path + QStringLiteral("/manifest.json"), manifest);
         return path;
@@ -99,7 +106,7 @@ struct Harness {
     QUrl file(const QString& name) const {
         const QString path = home.path() + QStringLiteral("/picked/") + name;
         if (!name.startsWith(u"missing"))
-            TestFiles::write(path, "RIFF");
+            TestFiles::write(path, contentFor(name));
         return QUrl::fromLocalFile(path);
     }
 
@@ -150,6 +157,7 @@ private slots:
     void inboxReimportsRemovedSource();
     void inboxRemovesLinkedFolderAsLink();
     void demoImportsShippedFile();
+    void pickedVideosImportOneRunEach();
 };
 
 void AppModelTest::firstLaunchDefaults_data() {
@@ -583,6 +591,36 @@ void AppModelTest::demoImportsShippedFile() {
     awaitTask(plain.demo());
     QVERIFY(plain.sources().isEmpty());
     QVERIFY(!plain.error());
+}
+
+void AppModelTest::pickedVideosImportOneRunEach() {
+    Harness h;
+    AppModel& model = h.start();
+    QSignalSpy runs(&model, &AppModel::importFailuresChanged);
+    const QList<QUrl> videos{h.file(QStringLiteral("one.mp4")), h.file(QStringLiteral("missing.mov")),
+                             h.file(QStringLiteral("corrupt-two.mp4")), h.file(QStringLiteral("three.mkv"))};
+    awaitTask(model.importVideos(videos));
+    // The missing video fails to copy; the others are imported from copies, which are gone after.
+    QCOMPARE(h.imports.seenPaths.size(), 3);
+    for (const QString& copy : h.imports.seenPaths) {
+        QVERIFY(!copy.startsWith(h.home.path()));
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+    QCOMPARE(model.sources().size(), 2);
+    QCOMPARE(model.sources()[0].originalName.section(u'.', -1), QStringLiteral("mp4"));
+    QCOMPARE(model.sources()[1].originalName.section(u'.', -1), QStringLiteral("mkv"));
+    QVERIFY(model.error()->endsWith(text("error.corrupt")));
+    QVERIFY(QFileInfo::exists(videos[0].toLocalFile())); // the picked file itself stays
+
+    // A video whose run meets another import is refused, and its copy is deleted all the same.
+    h.imports.seenPaths.clear();
+    QCoro::Task<> run = model.importURLs({h.file(QStringLiteral("a.wav"))});
+    const QStringList before = QDir::temp().entryList(QDir::Files);
+    awaitTask(model.importVideos({h.file(QStringLiteral("four.mp4"))}));
+    QCOMPARE(model.error(), text("import.busy"));
+    QCOMPARE(QDir::temp().entryList(QDir::Files), before);
+    awaitTask(std::move(run));
+    QCOMPARE(model.sources().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(AppModelTest)

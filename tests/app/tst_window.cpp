@@ -21,6 +21,21 @@ namespace {
 
 void writeDraftWithSource(const Workspace& workspace);
 
+// The demo music the build makes beside the program.
+QString demoFile() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/Brevanta Demo.wav");
+}
+
+// A share folder in the inbox holding the demo, as the share tool leaves it.
+void shareDemo() {
+    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
+                           QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B");
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("0F8A62D4-1C2B-4E5F-9A7B-3C4D5E6F7A8B-Shared tune.wav");
+    QVERIFY(QFile::copy(demoFile(), folder + QLatin1Char('/') + name));
+    TestFiles::write(folder + QStringLiteral("/manifest.json"), "[\"" + name.toUtf8() + "\"]");
+}
+
 // The app as the user meets it: the real window over a model on a fresh home folder.
 struct RunningApp {
     IsolatedHome home;
@@ -29,13 +44,18 @@ struct RunningApp {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppWindow> window;
 
-    explicit RunningApp(const QSize& size = {1040, 740}, bool withSource = false) {
+    explicit RunningApp(const QSize& size = {1040, 740}, bool withSource = false,
+                        bool withShare = false) {
         UserDefaults().clear(); // the settings file is found once per process
         if (withSource)
             writeDraftWithSource(Workspace::live());
+        if (withShare)
+            shareDemo();
         settings = std::make_unique<AppSettings>();
         texts = std::make_unique<TextLookup>(settings.get());
-        model = std::make_unique<AppModel>(Workspace::live());
+        AppModel::Options options;
+        options.demoFile = demoFile();
+        model = std::make_unique<AppModel>(Workspace::live(), options);
         window = std::make_unique<AppWindow>(model.get(), settings.get(), texts.get());
         QVERIFY(window->load());
         quick()->resize(size);
@@ -136,6 +156,8 @@ private slots:
     void homeShowsContinueOnlyWithSources();
     void languageRetitlesTabsAndMirrors();
     void appearanceSwitchesTheTheme();
+    void launchPicksUpTheInbox();
+    void demoOpensTheEditor();
     void renders();
 };
 
@@ -298,6 +320,29 @@ void WindowTest::appearanceSwitchesTheTheme() {
     app.settle();
     QCOMPARE(app.quick()->color(), light);
     QCOMPARE(UserDefaults().value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+}
+
+void WindowTest::launchPicksUpTheInbox() {
+    RunningApp app({1040, 740}, false, true);
+    QTRY_COMPARE(app.model->sources().size(), 1);
+    QCOMPARE(app.model->sources().first().originalName, QStringLiteral("Shared tune.wav"));
+    QTRY_VERIFY(app.popupVisible(QStringLiteral("editorSheet")));
+    QTRY_VERIFY(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
+                                   QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B")));
+}
+
+void WindowTest::demoOpensTheEditor() {
+    RunningApp app({1040, 1400});
+    app.click(QStringLiteral("tryDemo"));
+    QTRY_COMPARE(app.model->sources().size(), 1);
+    QCOMPARE(app.model->sources().first().originalName, QStringLiteral("Brevanta Demo.wav"));
+    QVERIFY(app.model->sources().first().duration > 5);
+    QTRY_VERIFY(app.popupVisible(QStringLiteral("editorSheet")));
+    app.render(QStringLiteral("editor-after-demo"));
+    QTest::keyClick(app.quick(), Qt::Key_Escape);
+    app.settle();
+    QVERIFY(app.shows(QStringLiteral("continueEditing")));
+    app.render(QStringLiteral("home-with-source"));
 }
 
 void WindowTest::renders() {

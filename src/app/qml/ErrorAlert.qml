@@ -48,6 +48,7 @@ Dialog {
             objectName: "errorAlertOK"
             text: Texts.t("ok", Texts.revision)
             flat: true
+            font.capitalization: Font.MixedCase
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     }

@@ -98,7 +98,7 @@ Page {
                             text: Texts.t("local.promise", Texts.revision)
                             font.pixelSize: Theme.footnote
                             wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
+                            horizontalAlignment: Text.AlignLeft
                             color: Theme.secondary
                         }
                     }
@@ -126,7 +126,7 @@ Page {
                         font.pixelSize: Theme.headline
                         font.weight: Font.DemiBold
                         wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
+                        horizontalAlignment: Text.AlignLeft
                         color: Theme.text
                     }
                 }
@@ -159,15 +159,17 @@ Page {
                     width: parent.width
                     spacing: 12
                     RowLayout {
+                        Layout.fillWidth: true
                         spacing: 8
-                        Icon { name: "play.circle"; size: 22; color: Theme.accent }
+                        // Beside the title's first line, however many lines it wraps to.
+                        Icon { Layout.alignment: Qt.AlignTop; name: "play.circle"; size: 22; color: Theme.accent }
                         Label {
                             Layout.fillWidth: true
                             text: Texts.t("demo.title", Texts.revision)
                             font.pixelSize: Theme.headline
                             font.weight: Font.DemiBold
                             wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
+                            horizontalAlignment: Text.AlignLeft
                             color: Theme.text
                         }
                     }
@@ -176,12 +178,21 @@ Page {
                         text: Texts.t("demo.subtitle", Texts.revision)
                         font.pixelSize: Theme.subheadline
                         wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
+                        horizontalAlignment: Text.AlignLeft
                         color: Theme.secondary
                     }
                     Button {
                         objectName: "tryDemo"
                         text: Texts.t("demo.action", Texts.revision)
+                        font.capitalization: Font.MixedCase
+                        flat: true
+                        Material.foreground: Theme.accent
+                        background: Rectangle {
+                            implicitHeight: 40
+                            radius: 12
+                            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
+                                           parent.down ? 0.2 : 0.12)
+                        }
                         onClicked: AppModel.tryDemo()
                     }
                 }
@@ -233,7 +244,7 @@ Page {
         fileMode: FileDialog.OpenFiles
         currentFolder: StandardPaths.writableLocation(StandardPaths.MoviesLocation)
         nameFilters: ["Videos (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.mpg *.mpeg *.3gp)"]
-        onAccepted: AppModel.importFiles(selectedFiles)
+        onAccepted: AppModel.importPickedVideos(selectedFiles)
     }
 
     component Tile: AbstractButton {
@@ -262,7 +273,7 @@ Page {
                 font.pixelSize: Theme.subheadline
                 font.bold: true
                 wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft
                 color: Theme.text
             }
         }
@@ -290,7 +301,7 @@ Page {
                 font.pixelSize: Theme.headline
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
+                horizontalAlignment: Text.AlignLeft
                 color: importButton.prominent ? "white" : Theme.accent
             }
             Item { Layout.fillWidth: true }
