@@ -109,7 +109,8 @@ int main(int argc, char* argv[]) {
     for (std::size_t i = 0; i < left.size(); ++i) {
         const double fade = std::min(1.0, double(left.size() - i) / double(fadeFrames));
         for (double sample : {left[i], right[i]})
-            writeLittleEndian(file, static_cast<std::uint16_t>(std::lround(sample * scale * fade)), 2);
+            writeLittleEndian(file, static_cast<std::uint16_t>(std::lround(sample * scale * fade)),
+                              2);
     }
     return file ? 0 : 1;
 }

@@ -223,10 +223,11 @@ void AppModel::setImportFailures(const QStringList& failures) {
 QVariantList AppModel::sourcesForView() const {
     QVariantList items;
     for (const MediaSource& source : m_sources) {
-        items.append(QVariantMap{{QStringLiteral("id"), source.id.toString(QUuid::WithoutBraces).toUpper()},
-                                 {QStringLiteral("originalName"), source.originalName},
-                                 {QStringLiteral("duration"), source.duration},
-                                 {QStringLiteral("bytes"), source.bytes}});
+        items.append(
+            QVariantMap{{QStringLiteral("id"), source.id.toString(QUuid::WithoutBraces).toUpper()},
+                        {QStringLiteral("originalName"), source.originalName},
+                        {QStringLiteral("duration"), source.duration},
+                        {QStringLiteral("bytes"), source.bytes}});
     }
     return items;
 }
@@ -247,9 +248,8 @@ void AppModel::setErrorValue(const QVariant& value) {
 }
 
 QVariant AppModel::editingPresetIDValue() const {
-    return m_editingPresetID
-               ? QVariant(m_editingPresetID->toString(QUuid::WithoutBraces).toUpper())
-               : QVariant();
+    return m_editingPresetID ? QVariant(m_editingPresetID->toString(QUuid::WithoutBraces).toUpper())
+                             : QVariant();
 }
 
 void AppModel::setEditingPresetIDValue(const QVariant& value) {
@@ -304,15 +304,17 @@ QCoro::Task<> AppModel::receiveInbox() {
         bool complete = true;
         for (const QString& name : *names) {
             const QString token = shareFolder + QLatin1Char('/') + name;
-            const bool known = m_settledTokens.contains(token) ||
-                               std::any_of(m_sources.cbegin(), m_sources.cend(),
-                                           [&](const MediaSource& s) { return s.importToken == token; });
+            const bool known =
+                m_settledTokens.contains(token) ||
+                std::any_of(m_sources.cbegin(), m_sources.cend(),
+                            [&](const MediaSource& s) { return s.importToken == token; });
             if (known)
                 continue;
             std::optional<MediaSource> imported;
             std::exception_ptr failure;
             try {
-                imported = co_await importFile(QUrl::fromLocalFile(inbox.filePath(shareFolder, name)));
+                imported =
+                    co_await importFile(QUrl::fromLocalFile(inbox.filePath(shareFolder, name)));
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -11,8 +11,8 @@ class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
-    Q_PROPERTY(QString defaultFormat READ defaultFormat WRITE setDefaultFormat NOTIFY
-                   defaultFormatChanged)
+    Q_PROPERTY(
+        QString defaultFormat READ defaultFormat WRITE setDefaultFormat NOTIFY defaultFormatChanged)
     Q_PROPERTY(bool preserveMusicTags READ preserveMusicTags WRITE setPreserveMusicTags NOTIFY
                    preserveMusicTagsChanged)
     Q_PROPERTY(bool libraryGrid READ libraryGrid WRITE setLibraryGrid NOTIFY libraryGridChanged)

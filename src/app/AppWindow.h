@@ -13,8 +13,7 @@ class AppWindow : public QObject {
     Q_OBJECT
 
 public:
-    AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts,
-              QObject* parent = nullptr);
+    AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, QObject* parent = nullptr);
 
     // Loads and shows the window; false when the QML does not load.
     bool load();

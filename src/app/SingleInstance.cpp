@@ -43,8 +43,8 @@ SingleInstance::Role SingleInstance::start(const QStringList& files) {
     if (handOver(files))
         return Role::handedOver;
     QDir().mkpath(m_root);
-    QFile::setPermissions(m_root, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(m_root,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (m_lock.tryLock(0)) {
         QLocalServer::removeServer(m_serverName); // left by an owner that crashed
         m_server = new QLocalServer(this);

@@ -49,12 +49,11 @@ int main(int argc, char* argv[]) {
     TextLookup texts(&settings);
     AppModel model(workspace);
     AppWindow window(&model, &settings, &texts);
-    QObject::connect(&instance, &SingleInstance::opened, &window,
-                     [&](const QList<QUrl>& opened) {
-                         window.raise();
-                         if (!opened.isEmpty())
-                             model.importURLs(opened);
-                     });
+    QObject::connect(&instance, &SingleInstance::opened, &window, [&](const QList<QUrl>& opened) {
+        window.raise();
+        if (!opened.isEmpty())
+            model.importURLs(opened);
+    });
     // Files opened at launch start their import before the window's first inbox pick-up, which
     // then waits for the next activation instead of refusing them as busy.
     if (!files.isEmpty()) {

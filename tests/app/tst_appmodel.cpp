@@ -169,10 +169,12 @@ void AppModelTest::firstLaunchDefaults_data() {
     QTest::addColumn<bool>("preserveTags");
 
     const QByteArray none;
-    QTest::newRow("no draft, settings unset") << none << false << QVariant() << QVariant() << "mp3" << true;
+    QTest::newRow("no draft, settings unset")
+        << none << false << QVariant() << QVariant() << "mp3" << true;
     QTest::newRow("no draft, wav without tags")
         << none << false << QVariant("wav") << QVariant(false) << "wav" << false;
-    QTest::newRow("no draft, unknown format") << none << false << QVariant("flac") << QVariant() << "mp3" << true;
+    QTest::newRow("no draft, unknown format")
+        << none << false << QVariant("flac") << QVariant() << "mp3" << true;
     QTest::newRow("no draft, tags not a boolean")
         << none << false << QVariant("m4a") << QVariant("maybe") << "m4a" << true;
     QTest::newRow("unreadable draft ignores settings")
@@ -234,9 +236,10 @@ void AppModelTest::restoreDropsVanishedSources() {
     sources.last().relativePath = QStringLiteral("../escapes.wav");
     TestFiles::write(workspace.sources() + QStringLiteral("/../escapes.wav"), "RIFF");
     workspace.prepare();
-    workspace.save(EditorDraft{sources, {sources[0].id, sources[1].id, sources[3].id},
-                               ConversionRecipe(), false},
-                   QStringLiteral("draft.json"));
+    workspace.save(
+        EditorDraft{
+            sources, {sources[0].id, sources[1].id, sources[3].id}, ConversionRecipe(), false},
+        QStringLiteral("draft.json"));
 
     AppModel& model = h.start();
     QCOMPARE(h.originalNames(), (QStringList{"song 0.wav", "song 2.wav"}));
@@ -345,8 +348,8 @@ void AppModelTest::importRuns_data() {
 
     QTest::newRow("second of three fails")
         << QStringList() << QStringList{"a.mp3", "corrupt-b.mp3", "c.wav"}
-        << QStringList{"a.mp3", "c.wav"}
-        << QStringList{"corrupt-b.mp3: " + text("error.corrupt")} << true;
+        << QStringList{"a.mp3", "c.wav"} << QStringList{"corrupt-b.mp3: " + text("error.corrupt")}
+        << true;
     QTest::newRow("all fail, nothing before")
         << QStringList() << QStringList{"corrupt-a.mp3", "missing.wav"} << QStringList()
         << QStringList{"corrupt-a.mp3: " + text("error.corrupt"),
@@ -355,9 +358,8 @@ void AppModelTest::importRuns_data() {
     QTest::newRow("all fail, sources before")
         << QStringList{"old.wav"} << QStringList{"corrupt-a.mp3"} << QStringList{"old.wav"}
         << QStringList{"corrupt-a.mp3: " + text("error.corrupt")} << true;
-    QTest::newRow("empty list, sources before")
-        << QStringList{"old.wav"} << QStringList() << QStringList{"old.wav"} << QStringList()
-        << true;
+    QTest::newRow("empty list, sources before") << QStringList{"old.wav"} << QStringList()
+                                                << QStringList{"old.wav"} << QStringList() << true;
     QTest::newRow("empty list, nothing before")
         << QStringList() << QStringList() << QStringList() << QStringList() << false;
 }
@@ -388,8 +390,8 @@ void AppModelTest::importRuns() {
     QCOMPARE(h.originalNames(), imported);
     QCOMPARE(model.selectedIDs().size(), imported.size());
     QCOMPARE(model.importFailures(), failures);
-    QCOMPARE(model.error(), failures.isEmpty() ? std::nullopt
-                                               : std::optional(failures.join(QLatin1Char('\n'))));
+    QCOMPARE(model.error(),
+             failures.isEmpty() ? std::nullopt : std::optional(failures.join(QLatin1Char('\n'))));
     QCOMPARE(model.showEditor(), editor);
     // Two saves for each new source: the list, then the selection.
     QCOMPARE(h.draftWrites, 2 * int(imported.size() - earlier.size()));
@@ -434,19 +436,17 @@ void AppModelTest::inboxPickUp_data() {
     QTest::newRow("share prefix left out of the name")
         << QStringList{prefix + "song.mp3"} << manifestOf({prefix + "song.mp3"})
         << QStringList{"song.mp3"} << false << QString();
-    QTest::newRow("two dots inside a name")
-        << QStringList{"song..mp3"} << manifestOf({"song..mp3"}) << QStringList{"song..mp3"}
-        << false << QString();
+    QTest::newRow("two dots inside a name") << QStringList{"song..mp3"} << manifestOf({"song..mp3"})
+                                            << QStringList{"song..mp3"} << false << QString();
     QTest::newRow("listed twice, imported once")
         << QStringList{"a.wav"} << manifestOf({"a.wav", "a.wav"}) << QStringList{"a.wav"} << false
         << QString();
-    QTest::newRow("empty manifest") << QStringList{"a.wav"} << QByteArray("[]") << QStringList()
-                                    << false << QString();
-    QTest::newRow("no manifest yet") << QStringList{"a.wav"} << QByteArray() << QStringList()
-                                     << true << QString();
-    QTest::newRow("not an array of strings")
-        << QStringList{"a.wav"} << QByteArray(R"({"a.wav":1})") << QStringList() << true
-        << QString();
+    QTest::newRow("empty manifest")
+        << QStringList{"a.wav"} << QByteArray("[]") << QStringList() << false << QString();
+    QTest::newRow("no manifest yet")
+        << QStringList{"a.wav"} << QByteArray() << QStringList() << true << QString();
+    QTest::newRow("not an array of strings") << QStringList{"a.wav"} << QByteArray(R"({"a.wav":1})")
+                                             << QStringList() << true << QString();
     QTest::newRow("a name with a slash")
         << QStringList{"a.wav"} << manifestOf({"a.wav", "../a.wav"}) << QStringList() << true
         << QString();
@@ -521,8 +521,8 @@ void AppModelTest::inboxManifestLimits() {
 void AppModelTest::inboxPassingFailureKeepsFolderForRetry() {
     Harness h;
     AppModel& model = h.start();
-    const QString folder =
-        h.share(QStringLiteral("P"), {"a.wav", "b.wav", "c.wav"}, manifestOf({"a.wav", "b.wav", "c.wav"}));
+    const QString folder = h.share(QStringLiteral("P"), {"a.wav", "b.wav", "c.wav"},
+                                   manifestOf({"a.wav", "b.wav", "c.wav"}));
     h.imports.failingFull.insert(QStringLiteral("b.wav"));
     awaitTask(model.receiveInbox());
     QCOMPARE(h.originalNames(), (QStringList{"a.wav", "c.wav"}));
@@ -597,8 +597,9 @@ void AppModelTest::pickedVideosImportOneRunEach() {
     Harness h;
     AppModel& model = h.start();
     QSignalSpy runs(&model, &AppModel::importFailuresChanged);
-    const QList<QUrl> videos{h.file(QStringLiteral("one.mp4")), h.file(QStringLiteral("missing.mov")),
-                             h.file(QStringLiteral("corrupt-two.mp4")), h.file(QStringLiteral("three.mkv"))};
+    const QList<QUrl> videos{
+        h.file(QStringLiteral("one.mp4")), h.file(QStringLiteral("missing.mov")),
+        h.file(QStringLiteral("corrupt-two.mp4")), h.file(QStringLiteral("three.mkv"))};
     awaitTask(model.importVideos(videos));
     // The missing video fails to copy; the others are imported from copies, which are gone after.
     QCOMPARE(h.imports.seenPaths.size(), 3);

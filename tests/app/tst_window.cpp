@@ -28,8 +28,9 @@ QString demoFile() {
 
 // A share folder in the inbox holding the demo, as the share tool leaves it.
 void shareDemo() {
-    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
-                           QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B");
+    const QString folder =
+        QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
+        QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B");
     QDir().mkpath(folder);
     const QString name = QStringLiteral("0F8A62D4-1C2B-4E5F-9A7B-3C4D5E6F7A8B-Shared tune.wav");
     QVERIFY(QFile::copy(demoFile(), folder + QLatin1Char('/') + name));
@@ -94,9 +95,7 @@ struct RunningApp {
         return found ? found : search(quick()->contentItem(), name);
     }
 
-    QQuickItem* item(const QString& name) const {
-        return qobject_cast<QQuickItem*>(find(name));
-    }
+    QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
 
     // True when the item exists, is visible and lies at least partly inside the window.
     bool shows(const QString& name) const {
@@ -125,7 +124,8 @@ struct RunningApp {
     void render(const QString& name) const {
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
         QDir().mkpath(folder);
-        QVERIFY(quick()->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        QVERIFY(
+            quick()->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 };
 
@@ -319,7 +319,8 @@ void WindowTest::appearanceSwitchesTheTheme() {
     app.settings->setAppearance(QStringLiteral("light"));
     app.settle();
     QCOMPARE(app.quick()->color(), light);
-    QCOMPARE(UserDefaults().value(QStringLiteral("appearance")).toString(), QStringLiteral("light"));
+    QCOMPARE(UserDefaults().value(QStringLiteral("appearance")).toString(),
+             QStringLiteral("light"));
 }
 
 void WindowTest::launchPicksUpTheInbox() {
@@ -327,8 +328,9 @@ void WindowTest::launchPicksUpTheInbox() {
     QTRY_COMPARE(app.model->sources().size(), 1);
     QCOMPARE(app.model->sources().first().originalName, QStringLiteral("Shared tune.wav"));
     QTRY_VERIFY(app.popupVisible(QStringLiteral("editorSheet")));
-    QTRY_VERIFY(!QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
-                                   QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B")));
+    QTRY_VERIFY(!QFileInfo::exists(
+        QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
+        QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B")));
 }
 
 void WindowTest::demoOpensTheEditor() {
