@@ -71,12 +71,14 @@ bool preserveMusicTags(const UserDefaults& defaults) {
 } // namespace
 
 AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
-    : QObject(parent), m_workspace(std::move(workspace)), m_options(std::move(options)) {
-    // Unfinished: the batch coordinator prepares the folders once it owns the workspace.
-    try {
-        m_workspace.prepare();
-    } catch (const std::exception&) {
-    }
+    : QObject(parent), m_options(std::move(options)),
+      m_batch(new BatchCoordinator(std::move(workspace), this)) {
+    connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
+        if (hasJobs() != had) {
+            had = hasJobs();
+            emit hasJobsChanged();
+        }
+    });
     restoreDraft();
 }
 
@@ -95,13 +97,13 @@ QString AppModel::shippedDemoFile() {
 }
 
 void AppModel::restoreDraft() {
-    const EditorDraft stored = m_workspace.load(draftName, EditorDraft());
+    const EditorDraft stored = workspace().load(draftName, EditorDraft());
     QList<MediaSource> kept;
     QSet<QUuid> keptIDs;
     for (const MediaSource& source : stored.sources) {
         bool present = false;
         try {
-            present = QFileInfo(m_workspace.sourceURL(source)).isFile();
+            present = QFileInfo(workspace().sourceURL(source)).isFile();
         } catch (const AudioError&) { // a stored name that leaves the folder names no file of ours
         }
         if (present) {
@@ -114,7 +116,7 @@ void AppModel::restoreDraft() {
     setSelectedIDs(keptIDs);
     setRecipe(stored.recipe);
     setMerge(stored.merge);
-    if (!QFileInfo::exists(m_workspace.root() + QLatin1Char('/') + draftName)) {
+    if (!QFileInfo::exists(workspace().root() + QLatin1Char('/') + draftName)) {
         const UserDefaults defaults;
         ConversionRecipe recipe = m_recipe;
         recipe.format = defaultFormat(defaults);
@@ -132,7 +134,7 @@ void AppModel::saveDraft() {
     if (m_loadingDraft)
         return;
     try {
-        m_workspace.save(draft(), draftName);
+        workspace().save(draft(), draftName);
     } catch (const std::exception&) {
         setError(L(QStringLiteral("error.diskFull")));
     }
@@ -264,7 +266,7 @@ QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {
     }
     setImporting(true);
     setImportFailures({});
-    const FileImporter importFile = m_options.makeImporter(m_workspace);
+    const FileImporter importFile = m_options.makeImporter(workspace());
     for (const QUrl& url : urls) {
         std::optional<MediaSource> imported;
         std::exception_ptr failure;
@@ -295,8 +297,8 @@ QCoro::Task<> AppModel::receiveInbox() {
     if (!folder)
         co_return;
     m_receivingInbox = true;
-    const ShareInbox inbox(*folder, m_workspace.fileSystem());
-    const FileImporter importFile = m_options.makeImporter(m_workspace);
+    const ShareInbox inbox(*folder, workspace().fileSystem());
+    const FileImporter importFile = m_options.makeImporter(workspace());
     for (const QString& shareFolder : inbox.shareFolders()) {
         const std::optional<QStringList> names = inbox.manifest(shareFolder);
         if (!names)
@@ -342,7 +344,7 @@ bool AppModel::adoptShared(MediaSource source) {
     withSource.sources.append(source);
     withSource.selectedIDs.insert(source.id);
     try {
-        m_workspace.save(withSource, draftName);
+        workspace().save(withSource, draftName);
     } catch (...) {
         setError(errorDescription(std::current_exception()));
         return false;

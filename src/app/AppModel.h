@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchCoordinator.h"
 #include "ConversionRecipe.h"
 #include "EditorDraft.h"
 #include "FileImporter.h"
@@ -37,6 +38,9 @@ class AppModel : public QObject {
     Q_PROPERTY(bool showQueue READ showQueue WRITE setShowQueue NOTIFY showQueueChanged)
     Q_PROPERTY(bool merge READ merge WRITE setMerge NOTIFY mergeChanged)
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(BatchCoordinator* batch READ batch CONSTANT)
+    // Whether the coordinator holds any job, whatever its state.
+    Q_PROPERTY(bool hasJobs READ hasJobs NOTIFY hasJobsChanged)
 
 public:
     struct Options {
@@ -45,14 +49,16 @@ public:
         QString demoFile = shippedDemoFile();
     };
 
-    // Restores the draft of the workspace; writes nothing.
+    // Starts the coordinator on the workspace and restores the draft; writes nothing.
     explicit AppModel(Workspace workspace, Options options, QObject* parent = nullptr);
     explicit AppModel(Workspace workspace, QObject* parent = nullptr);
 
     // "Brevanta Demo.wav" beside the program, or in its installed data folder.
     static QString shippedDemoFile();
 
-    const Workspace& workspace() const { return m_workspace; }
+    BatchCoordinator* batch() const { return m_batch; }
+    const Workspace& workspace() const { return m_batch->workspace(); }
+    bool hasJobs() const { return !m_batch->jobs().isEmpty(); }
 
     // The four fields of the draft: every assignment and every change through them saves it.
     const QList<MediaSource>& sources() const { return m_sources; }
@@ -111,6 +117,7 @@ signals:
     void showQueueChanged();
     void mergeChanged();
     void tabChanged();
+    void hasJobsChanged();
 
 private:
     void restoreDraft();
@@ -130,8 +137,8 @@ private:
     void setImporting(bool importing);
     void setImportFailures(const QStringList& failures);
 
-    Workspace m_workspace;
     Options m_options;
+    BatchCoordinator* m_batch;
 
     QList<MediaSource> m_sources;
     QSet<QUuid> m_selectedIDs;

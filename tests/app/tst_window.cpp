@@ -3,6 +3,7 @@
 #include "AppWindow.h"
 #include "IsolatedHome.h"
 #include "Localization.h"
+#include "QueueSnapshot.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
@@ -15,6 +16,7 @@
 
 #include "TextLookup.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,7 +29,7 @@ QString demoFile() {
 }
 
 // A share folder in the inbox holding the demo, as the share tool leaves it.
-void shareDemo() {
+void shareDemo(const Workspace&) {
     const QString folder =
         QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
         QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B");
@@ -45,13 +47,12 @@ struct RunningApp {
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AppWindow> window;
 
-    explicit RunningApp(const QSize& size = {1040, 740}, bool withSource = false,
-                        bool withShare = false) {
+    // `prepare` leaves what an earlier run would have left in the fresh workspace.
+    explicit RunningApp(const QSize& size = {1040, 740},
+                        const std::function<void(const Workspace&)>& prepare = {}) {
         UserDefaults().clear(); // the settings file is found once per process
-        if (withSource)
-            writeDraftWithSource(Workspace::live());
-        if (withShare)
-            shareDemo();
+        if (prepare)
+            prepare(Workspace::live());
         settings = std::make_unique<AppSettings>();
         texts = std::make_unique<TextLookup>(settings.get());
         AppModel::Options options;
@@ -157,6 +158,7 @@ private slots:
     void languageRetitlesTabsAndMirrors();
     void appearanceSwitchesTheTheme();
     void launchPicksUpTheInbox();
+    void queueButtonAppearsWithJobs();
     void demoOpensTheEditor();
     void renders();
 };
@@ -252,7 +254,7 @@ void WindowTest::quickToolSetsTheRecipeAndOpensThePicker() {
 }
 
 void WindowTest::quickToolOpensTheEditorWhenSourcesExist() {
-    RunningApp app({1040, 1400}, true);
+    RunningApp app({1040, 1400}, writeDraftWithSource);
     QCOMPARE(app.model->sources().size(), 1);
     app.model->setRecipe([&] {
         ConversionRecipe recipe = app.model->recipe();
@@ -274,7 +276,7 @@ void WindowTest::homeShowsContinueOnlyWithSources_data() {
 
 void WindowTest::homeShowsContinueOnlyWithSources() {
     QFETCH(bool, withSource);
-    RunningApp app({1040, 1400}, withSource);
+    RunningApp app({1040, 1400}, withSource ? writeDraftWithSource : nullptr);
     QCOMPARE(app.shows(QStringLiteral("continueEditing")), withSource);
     if (withSource) {
         app.click(QStringLiteral("continueEditing"));
@@ -324,13 +326,31 @@ void WindowTest::appearanceSwitchesTheTheme() {
 }
 
 void WindowTest::launchPicksUpTheInbox() {
-    RunningApp app({1040, 740}, false, true);
+    RunningApp app({1040, 740}, shareDemo);
     QTRY_COMPARE(app.model->sources().size(), 1);
     QCOMPARE(app.model->sources().first().originalName, QStringLiteral("Shared tune.wav"));
     QTRY_VERIFY(app.popupVisible(QStringLiteral("editorSheet")));
     QTRY_VERIFY(!QFileInfo::exists(
         QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
         QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B")));
+}
+
+void WindowTest::queueButtonAppearsWithJobs() {
+    {
+        RunningApp empty({1040, 1400});
+        QVERIFY(!empty.shows(QStringLiteral("queueButton")));
+    }
+    // A queue left by an earlier run holds one failed job.
+    RunningApp app({1040, 1400}, [](const Workspace& workspace) {
+        ConversionJob job;
+        job.state = JobState::failed;
+        workspace.prepare();
+        workspace.save(QueueSnapshot{{job}, {}}, QStringLiteral("queue-library.json"));
+    });
+    QVERIFY(app.shows(QStringLiteral("queueButton")));
+    app.click(QStringLiteral("queueButton"));
+    QVERIFY(app.model->showQueue());
+    QVERIFY(app.popupVisible(QStringLiteral("queueSheet")));
 }
 
 void WindowTest::demoOpensTheEditor() {

@@ -200,7 +200,7 @@ Page {
 
             Tile {
                 objectName: "queueButton"
-                visible: false // shown once the queue exists
+                visible: AppModel.hasJobs
                 onClicked: AppModel.showQueue = true
                 contentItem: RowLayout {
                     spacing: 12
