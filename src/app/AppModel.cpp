@@ -72,7 +72,8 @@ bool preserveMusicTags(const UserDefaults& defaults) {
 
 AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
-      m_batch(new BatchCoordinator(std::move(workspace), this)) {
+      m_batch(new BatchCoordinator(std::move(workspace), this)),
+      m_playback(new PlaybackService(this)) {
     connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
         if (hasJobs() != had) {
             had = hasJobs();

@@ -5,6 +5,7 @@
 #include "EditorDraft.h"
 #include "FileImporter.h"
 #include "MediaSource.h"
+#include "PlaybackService.h"
 #include "RecipeValue.h"
 #include "Workspace.h"
 
@@ -39,6 +40,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool merge READ merge WRITE setMerge NOTIFY mergeChanged)
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
     Q_PROPERTY(BatchCoordinator* batch READ batch CONSTANT)
+    Q_PROPERTY(PlaybackService* playback READ playback CONSTANT)
     // Whether the coordinator holds any job, whatever its state.
     Q_PROPERTY(bool hasJobs READ hasJobs NOTIFY hasJobsChanged)
 
@@ -49,7 +51,8 @@ public:
         QString demoFile = shippedDemoFile();
     };
 
-    // Starts the coordinator on the workspace and restores the draft; writes nothing.
+    // Starts the coordinator on the workspace, makes the player and restores the draft; writes
+    // nothing.
     explicit AppModel(Workspace workspace, Options options, QObject* parent = nullptr);
     explicit AppModel(Workspace workspace, QObject* parent = nullptr);
 
@@ -57,6 +60,7 @@ public:
     static QString shippedDemoFile();
 
     BatchCoordinator* batch() const { return m_batch; }
+    PlaybackService* playback() const { return m_playback; }
     const Workspace& workspace() const { return m_batch->workspace(); }
     bool hasJobs() const { return !m_batch->jobs().isEmpty(); }
 
@@ -139,6 +143,7 @@ private:
 
     Options m_options;
     BatchCoordinator* m_batch;
+    PlaybackService* m_playback;
 
     QList<MediaSource> m_sources;
     QSet<QUuid> m_selectedIDs;
