@@ -1,6 +1,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "FFmpegLog.h"
 #include "SingleInstance.h"
 #include "TextLookup.h"
 #include "Workspace.h"
@@ -26,6 +27,7 @@ QStringList absolutePaths(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    quietFFmpegLog();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brevanta"));
