@@ -9,16 +9,19 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <memory>
+
 namespace {
 
-constexpr int answerTimeoutMs = 5000;
+constexpr int connectTimeoutMs = 5000;
 constexpr int startupWaitMs = 5000;
 // A request is a list of paths; anything larger is not one of ours.
 constexpr qint64 requestLimit = 4 * 1024 * 1024;
-const QByteArray answer = QByteArrayLiteral("ok\n");
+const QByteArray openedAnswer = QByteArrayLiteral("ok\n");
 
 // One server per user and workspace, in the user's own runtime folder.
 QString serverNameFor(const QString& root) {
@@ -40,7 +43,22 @@ SingleInstance::SingleInstance(const QString& workspaceRoot, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Role SingleInstance::start(const QStringList& files) {
-    if (handOver(files))
+    return claim([&] { return handOver(files); });
+}
+
+SingleInstance::Role SingleInstance::start(const QJsonObject& request,
+                                           std::optional<QJsonObject>& answer) {
+    m_opensFiles = false;
+    return claim([&] {
+        const std::optional<QByteArray> line = ask(request, -1);
+        if (line)
+            answer = QJsonDocument::fromJson(*line).object();
+        return line.has_value();
+    });
+}
+
+SingleInstance::Role SingleInstance::claim(const std::function<bool()>& handOver) {
+    if (handOver())
         return Role::handedOver;
     QDir().mkpath(m_root);
     QFile::setPermissions(m_root,
@@ -60,26 +78,31 @@ SingleInstance::Role SingleInstance::start(const QStringList& files) {
     const QDeadlineTimer deadline(startupWaitMs);
     while (!deadline.hasExpired()) {
         QThread::msleep(100);
-        if (handOver(files))
+        if (handOver())
             return Role::handedOver;
     }
     return Role::unreachable;
 }
 
-bool SingleInstance::handOver(const QStringList& files) const {
+std::optional<QByteArray> SingleInstance::ask(const QJsonObject& request,
+                                              int answerTimeoutMs) const {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(answerTimeoutMs))
-        return false;
-    const QJsonObject request{{QStringLiteral("open"), QJsonArray::fromStringList(files)}};
+    if (!socket.waitForConnected(connectTimeoutMs))
+        return std::nullopt;
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(answerTimeoutMs))
-        return false;
+    if (!socket.waitForBytesWritten(connectTimeoutMs))
+        return std::nullopt;
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(answerTimeoutMs))
-            return false;
+            return std::nullopt;
     }
-    return socket.readLine() == answer;
+    return socket.readLine();
+}
+
+bool SingleInstance::handOver(const QStringList& files) const {
+    const QJsonObject request{{QStringLiteral("open"), QJsonArray::fromStringList(files)}};
+    return ask(request, connectTimeoutMs) == openedAnswer;
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {
@@ -92,12 +115,38 @@ void SingleInstance::serve(QLocalSocket* socket) {
                 socket->disconnectFromServer();
             return;
         }
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
         const QJsonObject request = QJsonDocument::fromJson(socket->readLine()).object();
+        if (!request.contains(QStringLiteral("open"))) {
+            answer(socket, request);
+            return;
+        }
+        if (!m_opensFiles) {
+            socket->disconnectFromServer();
+            return;
+        }
         QList<QUrl> files;
         for (const QJsonValue& path : request.value(QStringLiteral("open")).toArray())
             files.append(QUrl::fromLocalFile(path.toString()));
-        socket->write(answer);
+        socket->write(openedAnswer);
         socket->disconnectFromServer();
         emit opened(files);
     });
+}
+
+QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) {
+    if (!m_handler) {
+        socket->disconnectFromServer();
+        co_return;
+    }
+    // The launch that asked may go away while the work runs: that ends the work.
+    auto stop = std::make_shared<std::stop_source>();
+    connect(socket, &QLocalSocket::disconnected, this, [stop] { stop->request_stop(); });
+    const QPointer<QLocalSocket> asker(socket);
+    QCoro::Task<QJsonObject> work = m_handler(std::move(request), stop->get_token());
+    const QJsonObject reply = co_await work;
+    if (!asker || asker->state() != QLocalSocket::ConnectedState)
+        co_return;
+    asker->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+    asker->disconnectFromServer();
 }

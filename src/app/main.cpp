@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "FFmpegLog.h"
+#include "IntentCommand.h"
 #include "SingleInstance.h"
 #include "TextLookup.h"
 #include "Workspace.h"
@@ -28,6 +29,9 @@ QStringList absolutePaths(const QStringList& arguments) {
 
 int main(int argc, char* argv[]) {
     quietFFmpegLog();
+    if (IntentCommand::isCommand(QStringList(argv, argv + argc)))
+        return IntentCommand::run(argc, argv);
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brevanta"));
@@ -51,6 +55,10 @@ int main(int argc, char* argv[]) {
     TextLookup texts(&settings);
     AppModel model(workspace);
     AppWindow window(&model, &settings, &texts);
+    instance.setRequestHandler([&](QJsonObject request, std::stop_token cancel) {
+        window.raise();
+        return IntentCommand::perform(*model.batch(), std::move(request), std::move(cancel));
+    });
     QObject::connect(&instance, &SingleInstance::opened, &window, [&](const QList<QUrl>& opened) {
         window.raise();
         if (!opened.isEmpty())

@@ -1,0 +1,55 @@
+#include "AudioIntentSteps.h"
+
+#include "AudioError.h"
+#include "BatchCoordinator.h"
+#include "ImportService.h"
+
+namespace {
+
+QString contentTypeFor(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::mp3:
+        return QStringLiteral("audio/mpeg");
+    case OutputFormat::m4a:
+        return QStringLiteral("audio/mp4");
+    case OutputFormat::wav:
+        return QStringLiteral("audio/x-wav");
+    case OutputFormat::aiff:
+        return QStringLiteral("audio/x-aiff");
+    }
+    return {};
+}
+
+} // namespace
+
+namespace AudioIntentSteps {
+
+void requireFileLocation(const QUrl& file) {
+    if (!file.isLocalFile())
+        throw AudioError(AudioError::Code::missingSource);
+}
+
+void refuseWhileConverting(const BatchCoordinator& batch) {
+    if (!batch.activeID().isNull())
+        throw AudioError(AudioError::Code::invalidSettings);
+}
+
+QCoro::Task<MediaSource> importFile(const BatchCoordinator& batch, QUrl file) {
+    ImportService importer(batch.workspace());
+    // Tasks are made before they are awaited: g++ 12 destroys the temporaries of an awaited
+    // expression twice.
+    QCoro::Task<MediaSource> import = importer.importFile(std::move(file));
+    MediaSource source = co_await import;
+    co_return source;
+}
+
+QCoro::Task<IntentFile> convert(BatchCoordinator& batch, IntentJob job, std::stop_token cancel) {
+    const Workspace workspace = batch.workspace();
+    QCoro::Task<LibraryItem> conversion =
+        batch.convertOne(std::move(job.source), std::move(job.recipe), std::move(cancel));
+    const LibraryItem item = co_await conversion;
+    IntentFile file{workspace.outputURL(item), item.fileName, contentTypeFor(item.format)};
+    co_return file;
+}
+
+} // namespace AudioIntentSteps

@@ -1,0 +1,174 @@
+#include "IntentCommand.h"
+
+#include "ApplyAudioProfileIntent.h"
+#include "AudioIntentSteps.h"
+#include "BatchCoordinator.h"
+#include "CancellationError.h"
+#include "ErrorText.h"
+#include "ExtractAudioIntent.h"
+#include "InterruptWatcher.h"
+#include "Localization.h"
+#include "SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+const QString extractCommand = QStringLiteral("extract");
+const QString applyCommand = QStringLiteral("apply-profile");
+
+QString describe(const std::exception& error) {
+    if (dynamic_cast<const CancellationError*>(&error))
+        return L(QStringLiteral("error.cancelled"));
+    return errorText(error);
+}
+
+QJsonObject failure(const std::exception& error, int status) {
+    return {{QStringLiteral("error"), describe(error)}, {QStringLiteral("status"), status}};
+}
+
+// A path, made absolute in the caller's folder, or a file URL; anything else has no location.
+QJsonValue fileLocation(const QString& argument) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (!scheme.match(argument).hasMatch())
+        return QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()).toString();
+    const QUrl url(argument);
+    return url.isLocalFile() ? QJsonValue(url.toString()) : QJsonValue();
+}
+
+// The request the arguments make, or nothing when they make none.
+std::optional<QJsonObject> requestFor(QStringList arguments) {
+    arguments.removeFirst();
+    const QString command = arguments.takeFirst();
+    const qsizetype expected = command == applyCommand ? 2 : 1;
+    if (arguments.size() != expected)
+        return std::nullopt;
+    QJsonObject request{{QStringLiteral("intent"), command},
+                        {QStringLiteral("file"), fileLocation(arguments.last())}};
+    if (command == applyCommand)
+        request.insert(QStringLiteral("profile"), arguments.first());
+    return request;
+}
+
+int report(const QJsonObject& answer, bool json) {
+    if (answer.contains(QStringLiteral("error"))) {
+        QTextStream(stderr) << answer.value(QStringLiteral("error")).toString() << '\n';
+        return answer.value(QStringLiteral("status")).toInt(IntentCommand::failed);
+    }
+    QTextStream out(stdout);
+    if (json)
+        out << QJsonDocument(answer).toJson(QJsonDocument::Compact) << '\n';
+    else
+        out << answer.value(QStringLiteral("path")).toString() << '\n';
+    return 0;
+}
+
+// Lets the job in hand be booked and keeps the next from starting, so that leaving the process
+// interrupts no conversion. The queue pauses only once the job that ran is booked: a cancelled job
+// booked while paused would count as interrupted.
+QCoro::Task<> settle(BatchCoordinator& batch) {
+    const auto tick = std::chrono::milliseconds(50);
+    const QUuid running = batch.activeID();
+    while (!running.isNull() && batch.activeID() == running)
+        co_await QCoro::sleepFor(tick);
+    batch.setPaused(true);
+    while (!batch.activeID().isNull())
+        co_await QCoro::sleepFor(tick);
+}
+
+} // namespace
+
+bool IntentCommand::isCommand(const QStringList& arguments) {
+    return arguments.size() > 1 && (arguments[1] == extractCommand || arguments[1] == applyCommand);
+}
+
+int IntentCommand::run(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Brevanta"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevanta"));
+
+    QStringList arguments = QCoreApplication::arguments();
+    const bool json = arguments.removeAll(QStringLiteral("--json")) > 0;
+    const std::optional<QJsonObject> request = requestFor(arguments);
+    if (!request) {
+        QTextStream(stderr) << "Usage: brevanta extract [--json] FILE\n"
+                               "       brevanta apply-profile [--json] NAME FILE\n";
+        return refused;
+    }
+
+    const Workspace workspace = Workspace::live();
+    SingleInstance instance(workspace.root());
+    std::optional<QJsonObject> answer;
+    switch (instance.start(*request, answer)) {
+    case SingleInstance::Role::handedOver:
+        return report(*answer, json);
+    case SingleInstance::Role::unreachable:
+        QTextStream(stderr) << "Brevanta is already running but does not answer.\n";
+        return failed;
+    case SingleInstance::Role::owner:
+        break;
+    }
+
+    BatchCoordinator batch(workspace);
+    instance.setRequestHandler([&batch](QJsonObject other, std::stop_token cancel) {
+        return perform(batch, std::move(other), std::move(cancel));
+    });
+    std::stop_source cancel;
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app,
+                     [&cancel] { cancel.request_stop(); });
+    QJsonObject result;
+    auto work = [&]() -> QCoro::Task<> {
+        QCoro::Task<QJsonObject> performing = perform(batch, *request, cancel.get_token());
+        result = co_await performing;
+        QCoro::Task<> settling = settle(batch);
+        co_await settling;
+        QCoreApplication::quit();
+    };
+    // Started from the event loop, so the quit at its end always has a loop to leave.
+    QTimer::singleShot(0, &app, [&] { work(); });
+    QCoreApplication::exec();
+    return report(result, json);
+}
+
+QCoro::Task<QJsonObject> IntentCommand::perform(BatchCoordinator& batch, QJsonObject request,
+                                                std::stop_token cancel) {
+    const QJsonValue location = request.value(QStringLiteral("file"));
+    const QUrl file = location.isString() ? QUrl(location.toString()) : QUrl();
+    // Everything awaited is named first (g++ 12 destroys the temporaries of an awaited expression
+    // twice), and nothing is returned from inside a handler.
+    const ExtractAudioIntent extract{file};
+    const ApplyAudioProfileIntent apply{file, request.value(QStringLiteral("profile")).toString()};
+    const bool applying = request.value(QStringLiteral("intent")).toString() == applyCommand;
+    std::optional<QJsonObject> answer;
+    IntentJob job;
+    try {
+        QCoro::Task<IntentJob> preparation =
+            applying ? apply.prepare(batch) : extract.prepare(batch);
+        job = co_await preparation;
+    } catch (const std::exception& error) {
+        answer = failure(error, refused);
+    }
+    if (answer)
+        co_return *answer;
+    try {
+        throwIfCancelled(cancel);
+        QCoro::Task<IntentFile> conversion =
+            AudioIntentSteps::convert(batch, std::move(job), cancel);
+        const IntentFile output = co_await conversion;
+        answer = QJsonObject{{QStringLiteral("path"), output.path},
+                             {QStringLiteral("fileName"), output.fileName},
+                             {QStringLiteral("contentType"), output.contentType}};
+    } catch (const std::exception& error) {
+        answer = failure(error, failed);
+    }
+    co_return *answer;
+}

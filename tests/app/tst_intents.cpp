@@ -1,0 +1,237 @@
+#include "AwaitTask.h"
+#include "BatchCoordinator.h"
+#include "ImportService.h"
+#include "IntentCommand.h"
+#include "IsolatedHome.h"
+#include "MediaFixtures.h"
+#include "QueueDocuments.h"
+#include "SingleInstance.h"
+#include "TestFiles.h"
+#include "Tone.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QString program() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/brevanta");
+}
+
+// One run of the command; the event loop keeps turning, so an owner in this process can answer.
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runCommand(const QStringList& arguments,
+               const std::function<void(QProcess&)>& whileRunning = {}) {
+    QProcess command;
+    command.start(program(), arguments);
+    command.waitForStarted();
+    QElapsedTimer clock;
+    clock.start();
+    bool acted = false;
+    while (command.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+        QTest::qWait(20);
+        if (whileRunning && !acted) {
+            whileRunning(command);
+            acted = true;
+        }
+    }
+    Run run;
+    if (command.state() != QProcess::NotRunning) {
+        command.kill();
+        command.waitForFinished();
+        return run;
+    }
+    run.status = command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    run.out = QString::fromUtf8(command.readAllStandardOutput());
+    run.err = QString::fromUtf8(command.readAllStandardError());
+    return run;
+}
+
+SavedPreset preset(const QString& name, OutputFormat format) {
+    SavedPreset saved;
+    saved.name = name;
+    saved.recipe.format = format;
+    return saved;
+}
+
+// The saved queue; none before anything was queued.
+QJsonArray savedJobs(const Workspace& workspace) {
+    QFile file(workspace.root() + u'/' + QueueDocuments::snapshotName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("jobs")).toArray();
+}
+
+} // namespace
+
+class IntentsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_home.emplace();
+        Workspace::live().prepare();
+        m_fixtures.emplace(m_home->path());
+        m_song = m_fixtures->write(QStringLiteral("song.wav"), MediaFixtures::Format::wav,
+                                   makeTone(88200, 2, 44100, 440, 0.5f), 44100, 2);
+    }
+
+    void extractMakesMP3_data() {
+        QTest::addColumn<QString>("defaultFormat");
+        QTest::newRow("default settings") << "";
+        QTest::newRow("default format wav") << "wav";
+    }
+
+    // The built-in recipe, whatever the settings say: MP3 at 192 kbit/s.
+    void extractMakesMP3() {
+        QFETCH(QString, defaultFormat);
+        if (!defaultFormat.isEmpty()) {
+            QSettings settings(QStringLiteral("Brevanta"), QStringLiteral("Brevanta"));
+            settings.setValue(QStringLiteral("defaultFormat"), defaultFormat);
+        }
+        const Run run = runCommand({QStringLiteral("extract"), m_song});
+        QCOMPARE(run.status, 0);
+        const QString path = run.out.trimmed();
+        QVERIFY2(path.startsWith(Workspace::live().library() + u'/') && path.endsWith(u".mp3"),
+                 qPrintable(path));
+        // Two seconds at 192 kbit/s, not the 128 of other defaults.
+        QVERIFY(QFileInfo(path).size() > 45000 && QFileInfo(path).size() < 55000);
+    }
+
+    void jsonAnswer() {
+        QSettings(QStringLiteral("Brevanta"), QStringLiteral("Brevanta"))
+            .setValue(QStringLiteral("defaultFormat"), QStringLiteral("wav"));
+        Workspace::live().save(
+            QList<SavedPreset>{preset(QStringLiteral("Voice"), OutputFormat::m4a),
+                               preset(QStringLiteral("voice"), OutputFormat::wav),
+                               preset(QStringLiteral("voice"), OutputFormat::aiff)},
+            QueueDocuments::presetsName);
+        const Run run =
+            runCommand({QStringLiteral("apply-profile"), QStringLiteral("--json"),
+                        QStringLiteral("voice"), QUrl::fromLocalFile(m_song).toString()});
+        QCOMPARE(run.status, 0);
+        const QJsonObject answer = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(answer.value(QStringLiteral("contentType")).toString(),
+                 QStringLiteral("audio/x-wav"));
+        const QString fileName = answer.value(QStringLiteral("fileName")).toString();
+        QVERIFY(fileName.startsWith(u"song-") && fileName.endsWith(u".wav"));
+        QCOMPARE(answer.value(QStringLiteral("path")).toString(),
+                 Workspace::live().library() + u'/' + fileName);
+        QVERIFY(QFile::exists(answer.value(QStringLiteral("path")).toString()));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("imported");
+        const QString song = QStringLiteral("SONG");
+        QTest::newRow("web address") << QStringList{"extract", "https://example.com/a.wav"}
+                                     << "The source file is missing, or no file is selected." << 0;
+        QTest::newRow("unknown preset, checked before the import")
+            << QStringList{"apply-profile", "Nobody", song}
+            << "Some settings are out of range or don’t work together." << 0;
+        QTest::newRow("several outputs, refused after the import")
+            << QStringList{"apply-profile", "Both", song}
+            << "Some settings are out of range or don’t work together." << 1;
+        QTest::newRow("no file given") << QStringList{"extract"} << "Usage" << 0;
+    }
+
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QFETCH(int, imported);
+        SavedPreset both = preset(QStringLiteral("Both"), OutputFormat::mp3);
+        both.recipe.extraFormats = {OutputFormat::wav};
+        const Workspace workspace = Workspace::live();
+        workspace.save(QList<SavedPreset>{both}, QueueDocuments::presetsName);
+        arguments.replaceInStrings(QStringLiteral("SONG"), m_song);
+
+        const Run run = runCommand(arguments);
+        QCOMPARE(run.status, IntentCommand::refused);
+        QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        const QStringList sources =
+            TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav"));
+        QCOMPARE(sources.size(), imported);
+        QVERIFY(savedJobs(workspace).isEmpty());
+    }
+
+    // Where the app runs, it does the work and its queue shows the job.
+    void handedToRunningApp() {
+        const Workspace workspace = Workspace::live();
+        SingleInstance owner(workspace.root());
+        QCOMPARE(owner.start(QStringList()), SingleInstance::Role::owner);
+        BatchCoordinator batch(workspace);
+        owner.setRequestHandler([&batch](QJsonObject request, std::stop_token cancel) {
+            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
+        });
+
+        const Run run = runCommand({QStringLiteral("extract"), m_song});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(batch.jobs().size(), 1);
+        QCOMPARE(batch.library().size(), 1);
+        QCOMPARE(run.out.trimmed(), workspace.outputURL(batch.library().first()));
+
+        // While that app converts, a command is refused at once and imports nothing.
+        const QString longSong =
+            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
+                              makeTone(44100 * 120, 2, 44100, 440, 0.5f), 44100, 2);
+        ImportService importer(workspace);
+        const MediaSource source = awaitTask(importer.importFile(QUrl::fromLocalFile(longSong)));
+        std::stop_source stopLong;
+        const auto longJob = [&]() -> QCoro::Task<> {
+            QCoro::Task<LibraryItem> conversion =
+                batch.convertOne(source, ConversionRecipe(), stopLong.get_token());
+            try {
+                co_await conversion;
+            } catch (const std::exception&) {
+                // Stopped on purpose below.
+            }
+        };
+        const QCoro::Task<> running = longJob();
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.activeID().isNull(), 20000);
+        const int sourcesBefore = TestFiles::entries(workspace.sources()).size();
+        const Run refused = runCommand({QStringLiteral("extract"), m_song});
+        QCOMPARE(refused.status, IntentCommand::refused);
+        QCOMPARE(TestFiles::entries(workspace.sources()).size(), sourcesBefore);
+        stopLong.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(batch.activeID().isNull(), 20000);
+    }
+
+    // Ctrl-C while the command waits cancels its job.
+    void interruptCancels() {
+        const QString longSong =
+            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
+                              makeTone(44100 * 300, 2, 44100, 440, 0.5f), 44100, 2);
+        const Workspace workspace = Workspace::live();
+        const Run run = runCommand({QStringLiteral("extract"), longSong}, [&](QProcess& command) {
+            QTRY_VERIFY_WITH_TIMEOUT(savedJobs(workspace).size() == 1, 60000);
+            ::kill(pid_t(command.processId()), SIGINT);
+        });
+        QCOMPARE(run.status, IntentCommand::failed);
+        QCOMPARE(run.err.trimmed(), QStringLiteral("The conversion was canceled."));
+        const QJsonArray jobs = savedJobs(workspace);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().toObject().value(QStringLiteral("state")).toString(),
+                 QStringLiteral("cancelled"));
+        QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
+    }
+
+private:
+    std::optional<IsolatedHome> m_home;
+    std::optional<MediaFixtures> m_fixtures;
+    QString m_song;
+};
+
+QTEST_GUILESS_MAIN(IntentsTest)
+#include "tst_intents.moc"
