@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
+
 namespace json_detail {
 
 std::optional<QUuid> parseUuid(const std::string& text) {
@@ -13,6 +15,14 @@ std::optional<QUuid> parseUuid(const std::string& text) {
     if (!pattern.match(candidate).hasMatch())
         return std::nullopt;
     return QUuid::fromString(candidate);
+}
+
+double shortestDouble(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double number = 0;
+    std::from_chars(text, written.ptr, number);
+    return number;
 }
 
 void fail(const char* what, const char* member) {

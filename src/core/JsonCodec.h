@@ -49,6 +49,9 @@ template <typename T> struct IsMap<QMap<QString, T>> : std::true_type {};
 
 std::optional<QUuid> parseUuid(const std::string& text);
 [[noreturn]] void fail(const char* what, const char* member);
+// The double named by the float's shortest text, so that a document shows 0.1 rather than
+// 0.10000000149011612; that text still reads back as the same float.
+double shortestDouble(float value);
 
 template <typename T> Json encodeValue(const T& value) {
     if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, qint64>) {
@@ -57,6 +60,10 @@ template <typename T> Json encodeValue(const T& value) {
         if (!std::isfinite(value))
             throw JsonError("a number that is not finite cannot be stored");
         return value;
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (!std::isfinite(value))
+            throw JsonError("a number that is not finite cannot be stored");
+        return shortestDouble(value);
     } else if constexpr (std::is_same_v<T, QString>) {
         return value.toStdString();
     } else if constexpr (std::is_same_v<T, QUuid>) {
@@ -103,6 +110,14 @@ template <typename T> void decodeValue(const Json& json, T& out, const char* mem
         if (!json.is_number())
             fail("expected a number", member);
         out = json.get<double>();
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (!json.is_number())
+            fail("expected a number", member);
+        // Below 2^128 - 2^103 a number rounds to a finite float.
+        const double number = json.get<double>();
+        if (!(std::fabs(number) < 0x1.ffffffp127))
+            fail("number out of range", member);
+        out = float(number);
     } else if constexpr (std::is_same_v<T, QString>) {
         if (!json.is_string())
             fail("expected a text", member);
