@@ -94,6 +94,8 @@ public:
     static void requireBareName(QStringView name);
 
     const FileSystem& fileSystem() const { return *m_fileSystem; }
+    // For a workspace of its own that works through the same file system.
+    std::shared_ptr<const FileSystem> sharedFileSystem() const { return m_fileSystem; }
 
 private:
     void saveDocument(const QByteArray& encoded, const QString& name) const;
