@@ -1,7 +1,7 @@
 #include "AppModel.h"
 
 #include "AudioError.h"
-#include "ErrorDescription.h"
+#include "ErrorText.h"
 #include "Localization.h"
 #include "PickedMovie.h"
 #include "ShareInbox.h"
@@ -188,6 +188,17 @@ QList<MediaSource> AppModel::selectedSources() const {
     return selected;
 }
 
+void AppModel::convert() {
+    try {
+        m_batch->enqueue(selectedSources(), m_recipe, m_merge);
+    } catch (const std::exception& error) {
+        setError(errorText(error));
+        return;
+    }
+    m_playback->stop();
+    setShowQueue(true);
+}
+
 void AppModel::setError(const std::optional<QString>& error) {
     if (assign(m_error, error))
         emit errorChanged();
@@ -281,7 +292,7 @@ QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {
             insertSelectedID(imported->id);
         } else {
             setImportFailures(m_importFailures + QStringList{url.fileName() + QStringLiteral(": ") +
-                                                             errorDescription(failure)});
+                                                             errorText(failure)});
         }
     }
     setImporting(false);
@@ -322,7 +333,7 @@ QCoro::Task<> AppModel::receiveInbox() {
                 failure = std::current_exception();
             }
             if (failure) {
-                setError(errorDescription(failure));
+                setError(errorText(failure));
                 if (isLasting(failure))
                     m_settledTokens.insert(token);
                 else
@@ -347,7 +358,7 @@ bool AppModel::adoptShared(MediaSource source) {
     try {
         workspace().save(withSource, draftName);
     } catch (...) {
-        setError(errorDescription(std::current_exception()));
+        setError(errorText(std::current_exception()));
         return false;
     }
     appendSource(source);
@@ -371,7 +382,7 @@ QCoro::Task<> AppModel::importVideos(QList<QUrl> videos) {
         try {
             movie = PickedMovie::transferRepresentation(video);
         } catch (...) {
-            setError(errorDescription(std::current_exception()));
+            setError(errorText(std::current_exception()));
             continue;
         }
         const QList<QUrl> copy{movie->url};

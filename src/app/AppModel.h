@@ -78,6 +78,9 @@ public:
 
     // The members of `sources` that are selected, in the order of `sources`.
     QList<MediaSource> selectedSources() const;
+    // Queues the selected sources with the recipe and opens the queue; a refusal becomes the
+    // alert's text and changes nothing else.
+    Q_INVOKABLE void convert();
 
     bool importing() const { return m_importing; }
     QStringList importFailures() const { return m_importFailures; }

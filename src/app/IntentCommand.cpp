@@ -7,7 +7,6 @@
 #include "ErrorText.h"
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
-#include "Localization.h"
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
@@ -25,14 +24,8 @@ namespace {
 const QString extractCommand = QStringLiteral("extract");
 const QString applyCommand = QStringLiteral("apply-profile");
 
-QString describe(const std::exception& error) {
-    if (dynamic_cast<const CancellationError*>(&error))
-        return L(QStringLiteral("error.cancelled"));
-    return errorText(error);
-}
-
 QJsonObject failure(const std::exception& error, int status) {
-    return {{QStringLiteral("error"), describe(error)}, {QStringLiteral("status"), status}};
+    return {{QStringLiteral("error"), errorText(error)}, {QStringLiteral("status"), status}};
 }
 
 // A path, made absolute in the caller's folder, or a file URL; anything else has no location.

@@ -1,6 +1,8 @@
 #include "ErrorText.h"
 
 #include "AudioError.h"
+#include "CancellationError.h"
+#include "Localization.h"
 #include "PlatformError.h"
 
 QString errorText(const std::exception& error) {
@@ -8,5 +10,19 @@ QString errorText(const std::exception& error) {
         return audio->errorDescription();
     if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
         return platform->message();
+    if (dynamic_cast<const CancellationError*>(&error))
+        return L(QStringLiteral("error.cancelled"));
     return QString::fromUtf8(error.what());
+}
+
+QString errorText(const std::exception_ptr& error) {
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return errorText(caught);
+    } catch (...) {
+        return {};
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <exception>
 
-// The text a person is shown for an error: the localised message of an AudioError, the
-// library's own message for anything else.
+// The text a person is shown for an error: the localised message of an AudioError or of a
+// cancellation, the library's own message for anything else.
 QString errorText(const std::exception& error);
+// The same for a caught error that was kept; empty when nothing was caught.
+QString errorText(const std::exception_ptr& error);

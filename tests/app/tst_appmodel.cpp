@@ -4,6 +4,7 @@
 #include "FaultyFileSystem.h"
 #include "IsolatedHome.h"
 #include "Localization.h"
+#include "QueueDocuments.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -62,9 +64,14 @@ struct Harness {
     FakeImports imports;
     int draftWrites = 0;
     bool diskFails = false;
+    bool queueSaveFails = false;
     std::shared_ptr<FaultyFileSystem> disk = std::make_shared<FaultyFileSystem>(
         [this](int, FileSystem::Operation operation, const QString& path) {
-            if (operation != FileSystem::Operation::rename || !path.endsWith(u"/draft.json"))
+            if (operation != FileSystem::Operation::rename)
+                return 0;
+            if (queueSaveFails && path.endsWith(u'/' + QueueDocuments::snapshotName))
+                return ENOSPC;
+            if (!path.endsWith(u"/draft.json"))
                 return 0;
             if (diskFails)
                 return ENOSPC;
@@ -158,6 +165,8 @@ private slots:
     void inboxRemovesLinkedFolderAsLink();
     void demoImportsShippedFile();
     void pickedVideosImportOneRunEach();
+    void convert_data();
+    void convert();
 };
 
 void AppModelTest::firstLaunchDefaults_data() {
@@ -626,3 +635,51 @@ void AppModelTest::pickedVideosImportOneRunEach() {
 
 QTEST_GUILESS_MAIN(AppModelTest)
 #include "tst_appmodel.moc"
+
+void AppModelTest::convert_data() {
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("queueSaveFails");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("selected source") << true << false << QString();
+    QTest::newRow("nothing selected") << false << false << text("error.missingSource");
+    // The platform's own message, after the file it could not replace.
+    QTest::newRow("queue cannot be saved") << true << true << QString::fromLocal8Bit(strerror(ENOSPC));
+}
+
+// A conversion queues the selection, stops the preview and opens the queue; a refused one only
+// shows its text.
+void AppModelTest::convert() {
+    QFETCH(bool, select);
+    QFETCH(bool, queueSaveFails);
+    QFETCH(QString, error);
+    Harness h;
+    AppModel& model = h.start();
+    MediaSource source;
+    source.relativePath = source.id.toString(QUuid::WithoutBraces) + QStringLiteral(".wav");
+    source.originalName = QStringLiteral("song.wav");
+    source.tracks = {AudioTrackInfo{}};
+    source.tracks[0].sampleRate = 44100;
+    source.tracks[0].channels = 2;
+    source.tracks[0].duration = 1;
+    source.duration = 1;
+    TestFiles::write(h.workspace().sourceURL(source), "RIFF");
+    model.appendSource(source);
+    if (select)
+        model.insertSelectedID(source.id);
+    model.playback()->setSelection(AudioRange{250000, 500000});
+    h.queueSaveFails = queueSaveFails;
+
+    model.convert();
+
+    const bool queued = error.isEmpty();
+    QVERIFY2(queued ? !model.error() : model.error()->endsWith(error),
+             qPrintable(model.error().value_or(QStringLiteral("no error"))));
+    QCOMPARE(model.showQueue(), queued);
+    QCOMPARE(model.hasJobs(), queued);
+    QCOMPARE(model.playback()->selection().has_value(), !queued);
+    if (queued) {
+        QCOMPARE(model.batch()->jobs().first().sources.first().id, source.id);
+        // The file is no audio; the queue is left only once it is done with the job.
+        QTRY_VERIFY_WITH_TIMEOUT(model.batch()->jobs().first().state == JobState::failed, 30000);
+    }
+}
