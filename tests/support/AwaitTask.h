@@ -36,23 +36,3 @@ template <typename T> T awaitTask(QCoro::Task<T>&& task) {
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
-
-inline void awaitTask(QCoro::Task<>&& task) {
-    QEventLoop loop;
-    std::exception_ptr failure;
-    bool done = false;
-    const auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    const QCoro::Task<> running = run();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-}
