@@ -1,25 +1,19 @@
 // Decode throughput of the PCM streams against FFmpeg's own decoding of the same files, measured
 // in the same run, and the process's peak memory. Makes its inputs itself with the ffmpeg tool.
 
-#include "FFmpegError.h"
+#include "BareDecode.h"
 #include "FFmpegLog.h"
-#include "FFmpegPointers.h"
+#include "GeneratedMedia.h"
 #include "MediaProbe.h"
 #include "PCMStream.h"
+#include "PeakMemory.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 
 namespace {
 
@@ -27,90 +21,12 @@ namespace {
 // every round, so that a busy spell hurts them alike.
 constexpr int rounds = 5;
 
-struct Input {
-    QString label;
-    QString path;
-    double seconds = 0;
-};
-
-std::unique_ptr<QProcess> startEncode(const QString& folder, double seconds,
-                                      const QStringList& codec, const QString& name) {
-    const QString length = QString::number(seconds);
-    auto process = std::make_unique<QProcess>();
-    process->setWorkingDirectory(folder);
-    process->start(
-        QStandardPaths::findExecutable("ffmpeg"),
-        QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                    "anoisesrc=color=pink:amplitude=0.3:sample_rate=44100:duration=" + length, "-f",
-                    "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=" + length,
-                    "-filter_complex", "[0:a][1:a]join=inputs=2:channel_layout=stereo"} +
-            codec + QStringList{name});
-    return process;
-}
-
-std::vector<Input> makeInputs(const QString& folder) {
-    struct Wanted {
-        QString label;
-        double seconds;
-        QStringList codec;
-        QString name;
-    };
-    const std::vector<Wanted> wanted{
-        {"MP3, 1 min", 60, {"-c:a", "libmp3lame", "-b:a", "192k"}, "short.mp3"},
-        {"MP3, 10 min", 600, {"-c:a", "libmp3lame", "-b:a", "192k"}, "long.mp3"},
-        {"AAC (M4A), 10 min", 600, {"-c:a", "aac", "-b:a", "192k"}, "long.m4a"},
-        {"Opus, 10 min", 600, {"-c:a", "libopus", "-b:a", "128k"}, "long.opus"}};
-    std::vector<std::unique_ptr<QProcess>> encodes;
-    for (const Wanted& input : wanted)
-        encodes.push_back(startEncode(folder, input.seconds, input.codec, input.name));
-    std::vector<Input> inputs;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        QProcess& process = *encodes[i];
-        if (!process.waitForFinished(-1) || process.exitCode() != 0)
-            throw std::runtime_error("ffmpeg could not make " + wanted[i].name.toStdString() +
-                                     ": " + process.readAllStandardError().toStdString());
-        inputs.push_back(
-            {wanted[i].label, QDir(folder).filePath(wanted[i].name), wanted[i].seconds});
-    }
-    return inputs;
-}
-
-// FFmpeg alone: demux and decode to the decoder's own sample format, nothing more. Opus goes
-// through libopus, the library opusfile decodes with, rather than FFmpeg's own decoder.
-qint64 bareFFmpegDecode(const QString& path) {
-    AVFormatContext* raw = nullptr;
-    checkFFmpeg(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr),
-                "open");
-    const InputFormatPtr context(raw);
-    checkFFmpeg(avformat_find_stream_info(raw, nullptr), "stream info");
-    const AVCodec* codec = nullptr;
-    const int index = checkFFmpeg(av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0),
-                                  "audio stream");
-    if (codec->id == AV_CODEC_ID_OPUS)
-        codec = avcodec_find_decoder_by_name("libopus");
-    const CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    checkFFmpeg(avcodec_parameters_to_context(decoder.get(), raw->streams[index]->codecpar),
-                "parameters");
-    decoder->pkt_timebase = raw->streams[index]->time_base;
-    checkFFmpeg(avcodec_open2(decoder.get(), codec, nullptr), "decoder");
-    const PacketPtr packet(av_packet_alloc());
-    const FramePtr frame(av_frame_alloc());
-    qint64 samples = 0;
-    const auto drain = [&] {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            samples += frame->nb_samples;
-            av_frame_unref(frame.get());
-        }
-    };
-    while (av_read_frame(raw, packet.get()) >= 0) {
-        if (packet->stream_index == index)
-            checkFFmpeg(avcodec_send_packet(decoder.get(), packet.get()), "decode");
-        av_packet_unref(packet.get());
-        drain();
-    }
-    avcodec_send_packet(decoder.get(), nullptr);
-    drain();
-    return samples;
+std::vector<GeneratedMedia::Input> makeInputs(const QString& folder) {
+    return GeneratedMedia::make(
+        folder, {{"MP3, 1 min", 60, {"-c:a", "libmp3lame", "-b:a", "192k"}, "short.mp3"},
+                 {"MP3, 10 min", 600, {"-c:a", "libmp3lame", "-b:a", "192k"}, "long.mp3"},
+                 {"AAC (M4A), 10 min", 600, {"-c:a", "aac", "-b:a", "192k"}, "long.m4a"},
+                 {"Opus, 10 min", 600, {"-c:a", "libopus", "-b:a", "128k"}, "long.opus"}});
 }
 
 // The streams alone: the file was probed before, as when it was imported.
@@ -137,12 +53,6 @@ std::vector<double> fastest(const std::vector<std::function<void()>>& works) {
     return best;
 }
 
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024; // kilobytes on Linux
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,11 +61,11 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     try {
         std::printf("Making the inputs (10 minutes of stereo audio in each format)...\n");
-        const std::vector<Input> inputs = makeInputs(folder.path());
+        const std::vector<GeneratedMedia::Input> inputs = makeInputs(folder.path());
         std::printf("peak memory before decoding: %.1f MB\n\n", peakMegabytes());
         std::printf("%-20s %-18s %12s %12s %7s %10s\n", "input", "decoded", "x real time",
                     "bare FFmpeg", "ratio", "peak MB");
-        for (const Input& input : inputs) {
+        for (const GeneratedMedia::Input& input : inputs) {
             const MediaSource source = MediaProbe().inspect(input.path, std::nullopt, std::nullopt);
             const bool opus = input.path.endsWith(".opus");
             const double sourceRate = opus ? 48000 : 44100;
