@@ -10,6 +10,7 @@
 #include "AudioPipeline.h"
 #include "BareLame.h"
 #include "FFmpegLog.h"
+#include "LoadAverage.h"
 #include "MediaProbe.h"
 #include "MusicSignal.h"
 #include "NativeEncoder.h"
@@ -37,19 +38,6 @@ struct Case {
     std::optional<int> referenceBitrate; // MP3 cases: the bare encode to compare with
     bool referenceVbr = false;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-QByteArray loadAverage() {
-    QFile loads(QStringLiteral("/proc/loadavg"));
-    if (!loads.open(QIODevice::ReadOnly))
-        return "unknown";
-    return loads.readAll().split(' ').mid(0, 3).join(' ');
-}
 
 // The music signal written as a WAV file and probed like an import. At a rate other than the
 // signal's own the same samples simply play at that rate.

@@ -25,3 +25,9 @@ Timing Timing::measure(const std::function<void()>& work) {
 Timing Timing::best(const Timing& a, const Timing& b) {
     return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)};
 }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 // Wall-clock and processor time of one piece of work. Ratios use processor time (user and
 // system), which holds steady when other programs load the machine.
@@ -12,3 +13,6 @@ struct Timing {
     static Timing measure(const std::function<void()>& work);
     static Timing best(const Timing& a, const Timing& b);
 };
+
+// The middle value; the mean of the two middle ones for an even count.
+double median(std::vector<double> values);

@@ -1,8 +1,10 @@
 #include "WaveformPeaks.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace {
 
@@ -26,16 +28,26 @@ qint64 whole(double value) {
     return qint64(std::clamp(value, -double(mostFrames), double(mostFrames)));
 }
 
-// Infinities and NaN fail the comparison with the largest finite float and count as 0, which
-// no peak is below.
+// A finite magnitude's bit pattern orders as the magnitude does, and infinities and NaN lie
+// above the largest finite one, so they are dropped by one integer comparison. Eight running
+// maxima instead of one let the compiler use vector instructions.
 float largestMagnitude(const float* samples, std::size_t count) {
-    constexpr float largestFinite = std::numeric_limits<float>::max();
-    float largest = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float magnitude = std::fabs(samples[i]);
-        largest = std::max(largest, magnitude <= largestFinite ? magnitude : 0.0f);
+    constexpr std::int32_t signBit = 0x7fffffff;
+    constexpr std::int32_t infinity = 0x7f800000;
+    constexpr std::size_t lanes = 8;
+    const auto magnitude = [&](std::size_t i) {
+        const std::int32_t bits = std::bit_cast<std::int32_t>(samples[i]) & signBit;
+        return bits < infinity ? bits : 0;
+    };
+    std::array<std::int32_t, lanes> largest{};
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        for (std::size_t lane = 0; lane < lanes; ++lane)
+            largest[lane] = std::max(largest[lane], magnitude(i + lane));
     }
-    return largest;
+    for (; i < count; ++i)
+        largest[0] = std::max(largest[0], magnitude(i));
+    return std::bit_cast<float>(*std::max_element(largest.cbegin(), largest.cend()));
 }
 
 } // namespace
