@@ -49,10 +49,18 @@ double LoudnessMeter::integratedLoudness() const {
 }
 
 double LoudnessMeter::truePeak() const {
+    return largestOver(ebur128_true_peak);
+}
+
+double LoudnessMeter::lastAddTruePeak() const {
+    return largestOver(ebur128_prev_true_peak);
+}
+
+double LoudnessMeter::largestOver(ChannelPeak peakOf) const {
     double peak = 0;
     for (int channel = 0; channel < m_channels; ++channel) {
         double channelPeak = 0;
-        ebur128_true_peak(m_state.get(), unsigned(channel), &channelPeak);
+        peakOf(m_state.get(), unsigned(channel), &channelPeak);
         peak = std::max(peak, channelPeak);
     }
     return peak;

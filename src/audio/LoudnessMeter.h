@@ -27,10 +27,15 @@ public:
     double integratedLoudness() const;
     // The largest linear true peak over the channels; 0 when not measured.
     double truePeak() const;
+    // The same over the frames of the last add() alone.
+    double lastAddTruePeak() const;
 
     static LoudnessReading readingOf(double integratedLoudness, double truePeak);
 
 private:
+    using ChannelPeak = int (*)(ebur128_state*, unsigned int, double*);
+    double largestOver(ChannelPeak peakOf) const;
+
     struct StateDestroyer {
         void operator()(ebur128_state* state) const;
     };

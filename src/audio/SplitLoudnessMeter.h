@@ -8,8 +8,8 @@
 
 // The reading of one LoudnessMeter of everything, optionally split over threads: the integrated
 // loudness stays on the caller's thread while each channel's true peak (four times oversampled,
-// by far the costliest part) is measured on a thread of its own, fed through a short queue.
-// Split or not, the figures are the same to the last bit.
+// by far the costliest part) is measured by threads of their own, which take its blocks in
+// turn, fed through short queues. Split or not, the figures are the same to the last bit.
 class SplitLoudnessMeter {
 public:
     SplitLoudnessMeter(double rate, int channels, bool split);
@@ -21,15 +21,20 @@ public:
     // earlier frames.
     void add(std::span<const float> samples);
 
-    // The last call: waits for the channels' threads; throws AudioError corrupt when one of
+    // The last call: waits for the true-peak threads; throws AudioError corrupt when one of
     // their meters refused frames.
     LoudnessReading reading();
 
 private:
-    class Channel;
+    class PeakWorker;
 
     void throwIfAnyFailed() const;
 
     LoudnessMeter m_meter;
-    std::vector<std::unique_ptr<Channel>> m_channels;
+    // Per channel, the samples just before the next block, which the oversampling filter of
+    // the thread metering that block must have seen.
+    std::vector<std::vector<float>> m_leads;
+    // Per channel, the threads that take its blocks in turn.
+    std::vector<std::vector<std::unique_ptr<PeakWorker>>> m_workers;
+    std::size_t m_turn = 0;
 };

@@ -1,10 +1,12 @@
 #include "LoudnessMeter.h"
 #include "NormalisationGain.h"
+#include "SplitLoudnessMeter.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 class LoudnessTest : public QObject {
@@ -15,6 +17,8 @@ private slots:
     void gainRules();
     void sineReadsItsKnownLoudness();
     void silenceGivesAnEmptyReading();
+    void splitMeterReadsTheSame_data();
+    void splitMeterReadsTheSame();
 };
 
 void LoudnessTest::gainRules_data() {
@@ -88,6 +92,51 @@ void LoudnessTest::silenceGivesAnEmptyReading() {
     QVERIFY(!reading.integratedLUFS);
     QVERIFY(!reading.truePeakDB);
     QCOMPARE(encodeDocument(reading), QByteArray("{}"));
+}
+
+void LoudnessTest::splitMeterReadsTheSame_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QList<int>>("blockFrames"); // repeated until the audio is used up
+    QTest::newRow("44.1 kHz stereo, decoder-sized blocks") << 44100 << 2 << QList<int>{1152};
+    QTest::newRow("48 kHz mono, blocks of 7 frames") << 48000 << 1 << QList<int>{7};
+    QTest::newRow("96 kHz stereo, blocks around the filter's memory")
+        << 96000 << 2 << QList<int>{3, 40, 1, 25, 24, 26};
+    QTest::newRow("44.1 kHz stereo, empty and uneven blocks")
+        << 44100 << 2 << QList<int>{0, 4096, 13, 1, 12, 14};
+}
+
+// Threads that meter a channel's blocks in turn read exactly what one meter of everything reads,
+// also where the loudest inter-sample peak straddles the blocks of two threads.
+void LoudnessTest::splitMeterReadsTheSame() {
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(QList<int>, blockFrames);
+    // Noise with full-scale steps of alternating sign, whose true peaks lie between samples.
+    std::minstd_rand random(7);
+    std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+    std::vector<float> samples(std::size_t(rate) * std::size_t(channels) * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / std::size_t(channels)) % 997 < 3 ? (i % 2 ? 0.95f : -0.95f) : noise(random);
+
+    SplitLoudnessMeter one(rate, channels, false);
+    SplitLoudnessMeter split(rate, channels, true);
+    std::size_t at = 0;
+    for (qsizetype block = 0; at < samples.size(); ++block) {
+        const std::size_t size = std::min(
+            samples.size() - at,
+            std::size_t(blockFrames[block % blockFrames.size()]) * std::size_t(channels));
+        const std::span<const float> part(samples.data() + at, size);
+        one.add(part);
+        split.add(part);
+        at += size;
+    }
+    const LoudnessReading expected = one.reading();
+    QVERIFY(expected.truePeakDB && *expected.truePeakDB > 20 * std::log10(0.95));
+    const LoudnessReading got = split.reading();
+    QVERIFY2(got == expected,
+             qPrintable(QString::asprintf("true peak %.17g dB against %.17g dB", got.truePeakDB.value_or(NAN),
+                                          *expected.truePeakDB)));
 }
 
 QTEST_GUILESS_MAIN(LoudnessTest)
