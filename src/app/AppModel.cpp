@@ -4,8 +4,10 @@
 #include "ErrorText.h"
 #include "Localization.h"
 #include "PickedMovie.h"
+#include "QueueDocuments.h"
 #include "ShareInbox.h"
 #include "UserDefaults.h"
+#include "UuidText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +16,6 @@
 
 namespace {
 
-const QString draftName = QStringLiteral("draft.json");
 const QString demoName = QStringLiteral("Brevanta Demo.wav");
 constexpr qsizetype videoPickLimit = 100;
 
@@ -98,7 +99,7 @@ QString AppModel::shippedDemoFile() {
 }
 
 void AppModel::restoreDraft() {
-    const EditorDraft stored = workspace().load(draftName, EditorDraft());
+    const EditorDraft stored = QueueDocuments::readDraft(workspace());
     QList<MediaSource> kept;
     QSet<QUuid> keptIDs;
     for (const MediaSource& source : stored.sources) {
@@ -117,7 +118,7 @@ void AppModel::restoreDraft() {
     setSelectedIDs(keptIDs);
     setRecipe(stored.recipe);
     setMerge(stored.merge);
-    if (!QFileInfo::exists(workspace().root() + QLatin1Char('/') + draftName)) {
+    if (!QFileInfo::exists(workspace().root() + QLatin1Char('/') + QueueDocuments::draftName)) {
         const UserDefaults defaults;
         ConversionRecipe recipe = m_recipe;
         recipe.format = defaultFormat(defaults);
@@ -135,7 +136,7 @@ void AppModel::saveDraft() {
     if (m_loadingDraft)
         return;
     try {
-        workspace().save(draft(), draftName);
+        workspace().save(draft(), QueueDocuments::draftName);
     } catch (const std::exception&) {
         setError(L(QStringLiteral("error.diskFull")));
     }
@@ -238,7 +239,7 @@ QVariantList AppModel::sourcesForView() const {
     QVariantList items;
     for (const MediaSource& source : m_sources) {
         items.append(
-            QVariantMap{{QStringLiteral("id"), source.id.toString(QUuid::WithoutBraces).toUpper()},
+            QVariantMap{{QStringLiteral("id"), uuidText(source.id)},
                         {QStringLiteral("originalName"), source.originalName},
                         {QStringLiteral("duration"), source.duration},
                         {QStringLiteral("bytes"), source.bytes}});
@@ -249,7 +250,7 @@ QVariantList AppModel::sourcesForView() const {
 QStringList AppModel::selectedIDsForView() const {
     QStringList ids;
     for (const QUuid& id : m_selectedIDs)
-        ids.append(id.toString(QUuid::WithoutBraces).toUpper());
+        ids.append(uuidText(id));
     return ids;
 }
 
@@ -262,7 +263,7 @@ void AppModel::setErrorValue(const QVariant& value) {
 }
 
 QVariant AppModel::editingPresetIDValue() const {
-    return m_editingPresetID ? QVariant(m_editingPresetID->toString(QUuid::WithoutBraces).toUpper())
+    return m_editingPresetID ? QVariant(uuidText(*m_editingPresetID))
                              : QVariant();
 }
 
@@ -356,7 +357,7 @@ bool AppModel::adoptShared(MediaSource source) {
     withSource.sources.append(source);
     withSource.selectedIDs.insert(source.id);
     try {
-        workspace().save(withSource, draftName);
+        workspace().save(withSource, QueueDocuments::draftName);
     } catch (...) {
         setError(errorText(std::current_exception()));
         return false;

@@ -21,8 +21,6 @@ public:
     // Brings the window to the front, as a second launch asks.
     void raise() const;
 
-    QQmlApplicationEngine& engine() { return m_engine; }
-
 private:
     QQmlApplicationEngine m_engine;
 };

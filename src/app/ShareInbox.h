@@ -17,8 +17,6 @@ public:
     // "$XDG_DATA_HOME/BrevantaShared/Inbox"; nothing when the user has no data folder.
     static std::optional<QString> locate();
 
-    QString folder() const { return m_folder; }
-
     // Every entry of the inbox, hidden ones included, unsorted; none when it cannot be listed.
     QStringList shareFolders() const;
 

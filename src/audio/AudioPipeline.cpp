@@ -191,8 +191,7 @@ std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
     const QString stem =
         recipe.name.isEmpty() ? nameWithoutExtension(settled.first.originalName) : recipe.name;
     const QString title = safeName(stem);
-    const QString name = title + QLatin1Char('-') + uuidText(job.id).left(8) + QLatin1Char('.') +
-                         rawValue(recipe.format);
+    const QString name = libraryFileName(title, job.id, recipe.format);
     if (QFile::exists(m_workspace.library() + QLatin1Char('/') + name))
         fail(AudioError::Code::validation);
 

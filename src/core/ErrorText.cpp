@@ -3,13 +3,10 @@
 #include "AudioError.h"
 #include "CancellationError.h"
 #include "Localization.h"
-#include "PlatformError.h"
 
 QString errorText(const std::exception& error) {
     if (const auto* audio = dynamic_cast<const AudioError*>(&error))
         return audio->errorDescription();
-    if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
-        return platform->message();
     if (dynamic_cast<const CancellationError*>(&error))
         return L(QStringLiteral("error.cancelled"));
     return QString::fromUtf8(error.what());

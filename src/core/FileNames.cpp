@@ -1,5 +1,7 @@
 #include "FileNames.h"
 
+#include "UuidText.h"
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -76,4 +78,8 @@ QString cutToUtf8Bytes(const QString& text, qsizetype limit) {
         kept = end;
     }
     return text.first(kept);
+}
+
+QString libraryFileName(const QString& title, const QUuid& id, OutputFormat format) {
+    return title + u'-' + uuidText(id).left(8) + u'.' + rawValue(format);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "OutputFormat.h"
+
 #include <QString>
+#include <QUuid>
 
 // Makes any text usable as one file name: "/", "\", ":" and every control or format character
 // become "_", white space is trimmed from both ends, and the result is cut at a character boundary
@@ -17,3 +20,7 @@ QString pathExtension(const QString& fileName);
 
 // The text cut at whole characters to at most `limit` bytes of UTF-8.
 QString cutToUtf8Bytes(const QString& text, qsizetype limit);
+
+// A library file's name: the safe title, "-", the first eight characters of the item's id and
+// the format's extension, so equal titles never collide.
+QString libraryFileName(const QString& title, const QUuid& id, OutputFormat format);

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -15,10 +14,6 @@ namespace {
 // buffer costs no accuracy, only a little delay before a pause or seek is heard.
 constexpr qint64 bufferMicroseconds = 500'000;
 constexpr int feedIntervalMilliseconds = 10;
-
-qint64 microseconds(double seconds) {
-    return qint64(std::llround(seconds * 1e6));
-}
 
 } // namespace
 
@@ -79,7 +74,7 @@ void AudioFeeder::start() {
     const QAudioFormat format = outputFormat();
     try {
         if (m_from < m_duration) {
-            const AudioRange range{microseconds(m_from), microseconds(m_duration)};
+            const AudioRange range = AudioRange::fromSeconds(m_from, m_duration);
             m_stream = makeStream(m_url, m_source, range, format.sampleRate(),
                                   format.channelCount(), m_track, {});
             // At normal speed the decoded frames go out untouched.

@@ -3,7 +3,7 @@
 #include "BatchCoordinator.h"
 #include "FileNames.h"
 #include "PoolWork.h"
-#include "UuidText.h"
+#include "WaveformService.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -42,8 +42,7 @@ QCoro::Task<> LibraryEditor::rename(QPointer<BatchCoordinator> coordinator, Libr
     LibraryItem renamed = item;
     renamed.title = safeName(title);
     // The id's first characters and the extension stay; only the title in front changes.
-    renamed.fileName =
-        renamed.title + u'-' + uuidText(item.id).left(8) + u'.' + rawValue(item.format);
+    renamed.fileName = libraryFileName(renamed.title, item.id, item.format);
     if (renamed.fileName == item.fileName)
         co_return;
 
@@ -81,7 +80,7 @@ void LibraryEditor::markExported(BatchCoordinator& coordinator, const LibraryIte
 }
 
 void LibraryEditor::removeWaveforms(const Workspace& workspace, const QUuid& id) {
-    const QString prefix = QStringLiteral("wave-v2-") + uuidText(id) + u'-';
+    const QString prefix = WaveformService::cachePrefix(id);
     const FileSystem& files = workspace.fileSystem();
     QStringList names;
     try {

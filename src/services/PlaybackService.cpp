@@ -134,7 +134,9 @@ void PlaybackService::observe() {
     assign(m_position, time >= 0 ? time : 0.0, &PlaybackService::positionChanged);
     if (m_position < end())
         return;
-    if (m_loop && m_isPlaying)
+    if (!m_isPlaying)
+        return; // already held at the end
+    if (m_loop)
         seek(restartPoint());
     else
         pause();

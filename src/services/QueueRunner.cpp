@@ -74,10 +74,8 @@ QCoro::Task<> QueueRunner::loop() {
         m_active.reset();
     }
     m_running = false;
-    m_active.reset();
     m_coordinator.setActiveID(QUuid());
     m_coordinator.setProgress(0);
-    endBackground();
 }
 
 ProgressCallback QueueRunner::reporter(const QUuid& id) {

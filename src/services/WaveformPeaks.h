@@ -19,8 +19,6 @@ public:
     // leading bins are final (at least 1).
     std::optional<qsizetype> add(std::span<const float> samples, int channels);
 
-    // Frames the track should give: at least 1.
-    qint64 expectedFrames() const { return m_expected; }
     // Frames read between two reports: about a twentieth of the track, 1 to 10 seconds.
     qint64 threshold() const { return m_threshold; }
     const QList<float>& peaks() const { return m_peaks; }

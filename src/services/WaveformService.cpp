@@ -1,20 +1,21 @@
 #include "WaveformService.h"
 
 #include "AudioError.h"
+#include "BlockingCall.h"
 #include "CancellationError.h"
 #include "PCMStream.h"
 #include "UuidText.h"
 #include "WaveformCache.h"
 #include "WaveformPeaks.h"
 
-#include <QMetaObject>
 #include <QObject>
 
-#include <exception>
-
 QString WaveformService::cacheName(const QUuid& id, qint64 track) {
-    return QStringLiteral("wave-v2-") + uuidText(id) + QLatin1Char('-') + QString::number(track) +
-           QStringLiteral(".json");
+    return cachePrefix(id) + QString::number(track) + QStringLiteral(".json");
+}
+
+QString WaveformService::cachePrefix(const QUuid& id) {
+    return QStringLiteral("wave-v2-") + uuidText(id) + QLatin1Char('-');
 }
 
 QCoro::Task<QList<float>> WaveformService::waveform(MediaSource source, qint64 track,
@@ -25,19 +26,8 @@ QCoro::Task<QList<float>> WaveformService::waveform(MediaSource source, qint64 t
     UpdateCallback relay;
     if (onUpdate) {
         relay = [&caller, &onUpdate](const QList<float>& leading, double fraction) {
-            std::exception_ptr failure;
-            QMetaObject::invokeMethod(
-                &caller,
-                [&] {
-                    try {
-                        onUpdate(leading, fraction);
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                },
-                Qt::BlockingQueuedConnection);
-            if (failure)
-                std::rethrow_exception(failure);
+            // Never abandoned: the caller awaits this call, so `caller` outlives the decoding.
+            blockingCall(&caller, [&] { onUpdate(leading, fraction); }, {});
         };
     }
     // Named, not made inside the co_await: g++ 12 destroys such a lambda twice.

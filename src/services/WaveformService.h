@@ -25,6 +25,8 @@ public:
 
     // The cache file of an id and track: "wave-v2-<ID>-<track>.json".
     static QString cacheName(const QUuid& id, qint64 track);
+    // What every cache name of the id begins with.
+    static QString cachePrefix(const QUuid& id);
 
     // The stored row of the source's id and track, as stored, when the cache holds one;
     // otherwise decodes the track from `url`, or from the source's imported copy, and stores the

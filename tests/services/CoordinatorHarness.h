@@ -156,10 +156,7 @@ inline QueueSnapshot storedSnapshot(const Workspace& workspace) {
 }
 
 inline void settle(BatchCoordinator& coordinator) {
-    awaitTask([&]() -> QCoro::Task<bool> {
-        co_await coordinator.awaitRecovery();
-        co_return true;
-    }());
+    awaitTask(coordinator.awaitRecovery());
 }
 
 // Turns the event loop until the condition holds; fails the test after five seconds.

@@ -37,10 +37,7 @@ QString waveform(const Workspace& workspace, const QUuid& id, int track) {
 }
 
 void renameNow(BatchCoordinator& coordinator, const LibraryItem& item, const QString& title) {
-    awaitTask([&]() -> QCoro::Task<bool> {
-        co_await coordinator.rename(item, title);
-        co_return true;
-    }());
+    awaitTask(coordinator.rename(item, title));
 }
 
 ConversionRecipe recipeWithEverything() {

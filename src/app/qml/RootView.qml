@@ -21,10 +21,10 @@ Item {
     // Any tab value past the table shows the settings screen.
     readonly property int shownTab: AppModel.tab >= 0 && AppModel.tab <= 2 ? AppModel.tab : 3
 
+    // Called with shownTab, which is always an index of this list.
     function screen(index) {
-        return index === 0 ? homeScreen : placeholders[Math.min(Math.max(index, 1), 3)]
+        return [homeScreen, toolsScreen, libraryScreen, settingsScreen][index]
     }
-    readonly property var placeholders: [null, toolsScreen, libraryScreen, settingsScreen]
 
     Component { id: homeScreen; HomeView {} }
     Component { id: toolsScreen; ScreenPlaceholder { objectName: "toolsView"; titleKey: "tools" } }
@@ -70,7 +70,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.leftMargin: 8
                             Layout.rightMargin: 8
-                            highlighted: AppModel.tab === index
+                            highlighted: root.shownTab === index
                             onClicked: AppModel.tab = index
                             contentItem: RowLayout {
                                 spacing: 14
@@ -151,14 +151,14 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 name: modelData.symbol
                                 size: 22
-                                color: AppModel.tab === index ? Theme.accent : Theme.secondary
+                                color: root.shownTab === index ? Theme.accent : Theme.secondary
                             }
                             Label {
                                 objectName: "tabTitle" + index
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: Texts.t(modelData.key, Texts.revision)
                                 font.pixelSize: 12
-                                color: AppModel.tab === index ? Theme.accent : Theme.secondary
+                                color: root.shownTab === index ? Theme.accent : Theme.secondary
                             }
                         }
                     }
