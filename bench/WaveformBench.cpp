@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             usable = false;
     }
     if (!usable || !(minutes > 0) || repeat < 1) {
-        std::fprintf(stderr, "usage: brevanta-waveform-bench [--minutes N (60)] [--repeat N (5)]\n");
+        std::fprintf(stderr,
+                     "usage: brevanta-waveform-bench [--minutes N (60)] [--repeat N (5)]\n");
         return 2;
     }
 

@@ -238,11 +238,10 @@ void AppModel::setImportFailures(const QStringList& failures) {
 QVariantList AppModel::sourcesForView() const {
     QVariantList items;
     for (const MediaSource& source : m_sources) {
-        items.append(
-            QVariantMap{{QStringLiteral("id"), uuidText(source.id)},
-                        {QStringLiteral("originalName"), source.originalName},
-                        {QStringLiteral("duration"), source.duration},
-                        {QStringLiteral("bytes"), source.bytes}});
+        items.append(QVariantMap{{QStringLiteral("id"), uuidText(source.id)},
+                                 {QStringLiteral("originalName"), source.originalName},
+                                 {QStringLiteral("duration"), source.duration},
+                                 {QStringLiteral("bytes"), source.bytes}});
     }
     return items;
 }
@@ -263,8 +262,7 @@ void AppModel::setErrorValue(const QVariant& value) {
 }
 
 QVariant AppModel::editingPresetIDValue() const {
-    return m_editingPresetID ? QVariant(uuidText(*m_editingPresetID))
-                             : QVariant();
+    return m_editingPresetID ? QVariant(uuidText(*m_editingPresetID)) : QVariant();
 }
 
 void AppModel::setEditingPresetIDValue(const QVariant& value) {

@@ -3,6 +3,7 @@
 #include "BatchCoordinator.h"
 #include "ConversionRecipe.h"
 #include "EditorDraft.h"
+#include "EngineSingleton.h"
 #include "FileImporter.h"
 #include "MediaSource.h"
 #include "PlaybackService.h"
@@ -25,6 +26,8 @@
 // media comes in.
 class AppModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     // Items with "id", "originalName", "duration" and "bytes".
     Q_PROPERTY(QVariantList sources READ sourcesForView NOTIFY sourcesChanged)
     Q_PROPERTY(QStringList selectedIDs READ selectedIDsForView NOTIFY selectedIDsChanged)
@@ -58,6 +61,9 @@ public:
 
     // "Brevanta Demo.wav" beside the program, or in its installed data folder.
     static QString shippedDemoFile();
+    static AppModel* create(QQmlEngine* engine, QJSEngine*) {
+        return engineSingleton<AppModel>(engine);
+    }
 
     BatchCoordinator* batch() const { return m_batch; }
     PlaybackService* playback() const { return m_playback; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineSingleton.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,6 +11,8 @@ class DesktopColorScheme;
 // so the window applies a new appearance, language or direction straight away.
 class AppSettings : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Settings)
+    QML_SINGLETON
     Q_PROPERTY(QString appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(
@@ -21,7 +25,12 @@ class AppSettings : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
 
 public:
-    explicit AppSettings(QObject* parent = nullptr);
+    // No default: QML would make an object of its own instead of asking `create` for the one the
+    // engine carries.
+    explicit AppSettings(QObject* parent);
+    static AppSettings* create(QQmlEngine* engine, QJSEngine*) {
+        return engineSingleton<AppSettings>(engine);
+    }
 
     QString appearance() const;
     void setAppearance(const QString& value);

@@ -2,51 +2,36 @@
 
 #include "AppModel.h"
 #include "AppSettings.h"
+#include "EngineSingleton.h"
 #include "TextLookup.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
 
-namespace {
-
-// Each engine carries its own objects, so that every window (and every test) binds to the
-// model it was given rather than to one registered for the whole process.
-template <typename T> void registerSingleton(const char* name) {
-    qmlRegisterSingletonType<T>("Brevanta", 1, 0, name, [name](QQmlEngine* engine, QJSEngine*) {
-        auto* object = engine->property(name).template value<T*>();
-        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
-        return object;
-    });
-}
-
-// Once per process, before the first engine loads anything.
-void registerSingletons() {
-    static const bool registered = [] {
-        registerSingleton<AppModel>("AppModel");
-        registerSingleton<AppSettings>("Settings");
-        registerSingleton<TextLookup>("Texts");
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
-} // namespace
+Q_IMPORT_QML_PLUGIN(BrevantaPlugin)
 
 AppWindow::AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, QObject* parent)
     : QObject(parent) {
-    registerSingletons();
-    m_engine.setProperty("AppModel", QVariant::fromValue(model));
-    m_engine.setProperty("Settings", QVariant::fromValue(settings));
-    m_engine.setProperty("Texts", QVariant::fromValue(texts));
+    // Once per process, before the first engine loads anything.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        return true;
+    }();
+    Q_UNUSED(styled);
+    provideSingleton(m_engine, model);
+    provideSingleton(m_engine, settings);
+    provideSingleton(m_engine, texts);
+    // The module lives at qrc:/Brevanta.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
     // Noto covers every script of the interface languages; fontconfig picks the face per script.
     QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
 }
 
 bool AppWindow::load() {
-    m_engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    m_engine.load(QUrl(QStringLiteral("qrc:/Brevanta/Main.qml")));
     return window() != nullptr;
 }
 

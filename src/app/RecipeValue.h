@@ -3,12 +3,14 @@
 #include "ConversionRecipe.h"
 
 #include <QMetaType>
+#include <QQmlEngine>
 #include <QString>
 
 // A recipe as QML sees it. QML writes one field by handing the whole value back to its owner's
 // property, so every field write is one assignment of the recipe.
 class RecipeValue {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QString format READ format WRITE setFormat)
     Q_PROPERTY(qint64 bitrate READ bitrate WRITE setBitrate)
     Q_PROPERTY(bool preserveTags READ preserveTags WRITE setPreserveTags)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineSingleton.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,11 +11,16 @@ class AppSettings;
 // screen is looked up again when the language changes.
 class TextLookup : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Texts)
+    QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY languageApplied)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageApplied)
 
 public:
     explicit TextLookup(AppSettings* settings, QObject* parent = nullptr);
+    static TextLookup* create(QQmlEngine* engine, QJSEngine*) {
+        return engineSingleton<TextLookup>(engine);
+    }
 
     int revision() const { return m_revision; }
     bool rightToLeft() const { return m_rightToLeft; }

@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    AppSettings settings;
+    AppSettings settings(nullptr);
     TextLookup texts(&settings);
     AppModel model(workspace);
     AppWindow window(&model, &settings, &texts);

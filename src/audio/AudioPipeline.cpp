@@ -73,7 +73,7 @@ AudioPipeline::AudioPipeline(Workspace workspace, MetadataResolver resolveMetada
 
 QCoro::Task<LibraryItem> AudioPipeline::convert(ConversionJob job, ProgressCallback progress,
                                                 std::stop_token stop) {
-    // Not a coroutine itself: g++ 12 destroys a lambda made inside a co_await operand twice.
+    // Not a coroutine itself, so the lambda is no co_await temporary (docs/coroutine-lambdas.md).
     return m_executor.run([this, job = std::move(job), progress = std::move(progress),
                            stop = std::move(stop)] { return convertNow(job, progress, stop); });
 }

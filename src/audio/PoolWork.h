@@ -20,8 +20,7 @@ auto runOnPool(QThreadPool& pool, Work work) -> QCoro::Task<std::invoke_result_t
         std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> value{};
         std::exception_ptr error;
     };
-    // Named, not a temporary of the co_await: g++ 12 destroys a lambda made inside a co_await
-    // operand twice, and with it what the lambda captured.
+    // Named first: docs/coroutine-lambdas.md.
     auto job = [work = std::move(work)]() mutable {
         Outcome result;
         try {

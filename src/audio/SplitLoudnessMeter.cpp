@@ -93,8 +93,8 @@ void SplitLoudnessMeter::add(std::span<const float> samples) {
             own[i] = samples[i * count + channel];
 
         std::vector<float>& lead = m_leads[channel];
-        std::vector<float> nextLead(lead.begin() + std::ptrdiff_t(std::min(own.size(), lead.size())),
-                                    lead.end());
+        std::vector<float> nextLead(
+            lead.begin() + std::ptrdiff_t(std::min(own.size(), lead.size())), lead.end());
         nextLead.insert(nextLead.end(),
                         own.end() - std::ptrdiff_t(std::min(own.size(), filterMemory)), own.end());
         m_workers[channel][m_turn]->add(std::exchange(lead, std::move(nextLead)), std::move(own));

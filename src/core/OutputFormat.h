@@ -14,3 +14,5 @@ inline bool isLossy(OutputFormat format) {
 
 // The display title: the raw string in upper case.
 QString formatTitle(OutputFormat format);
+// The MIME type a desktop knows the written file by.
+QString mimeType(OutputFormat format);

@@ -59,7 +59,7 @@ QCoro::Task<> PlaybackService::load(QString url, qint64 trackIndex,
     stop();
     const QUuid token = m_generation;
     const QPointer self(this);
-    // Named: g++ 12 destroys a lambda made inside a co_await operand twice.
+    // Named first: docs/coroutine-lambdas.md.
     auto probe = [url] { return MediaProbe().inspect(url, std::nullopt, std::nullopt); };
     const MediaSource source = co_await m_executor.run(std::move(probe));
     if (!self)

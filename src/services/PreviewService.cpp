@@ -184,7 +184,7 @@ QCoro::Task<QString> PreviewService::mergeBoundary(QList<MediaSource> sources,
     const Workspace preview(m_workspace.temporary() + QStringLiteral("/merge-") +
                                 uuidText(QUuid::createUuid()),
                             m_workspace.sources(), m_workspace.sharedFileSystem());
-    // Named, not made inside the co_await: g++ 12 destroys such a lambda twice.
+    // Named first: docs/coroutine-lambdas.md.
     auto prepare = [preview, before = sources[boundary], after = sources[boundary + 1], recipe] {
         preview.prepare();
         return boundaryJob(before, after, recipe);

@@ -30,7 +30,7 @@ QCoro::Task<QList<float>> WaveformService::waveform(MediaSource source, qint64 t
             blockingCall(&caller, [&] { onUpdate(leading, fraction); }, {});
         };
     }
-    // Named, not made inside the co_await: g++ 12 destroys such a lambda twice.
+    // Named first: docs/coroutine-lambdas.md.
     auto work = [this, source = std::move(source), track, url = std::move(url),
                  relay = std::move(relay),
                  stop = std::move(stop)] { return waveformNow(source, track, url, relay, stop); };

@@ -15,8 +15,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -643,7 +643,8 @@ void AppModelTest::convert_data() {
     QTest::newRow("selected source") << true << false << QString();
     QTest::newRow("nothing selected") << false << false << text("error.missingSource");
     // The platform's own message, after the file it could not replace.
-    QTest::newRow("queue cannot be saved") << true << true << QString::fromLocal8Bit(strerror(ENOSPC));
+    QTest::newRow("queue cannot be saved")
+        << true << true << QString::fromLocal8Bit(strerror(ENOSPC));
 }
 
 // A conversion queues the selection, stops the preview and opens the queue; a refused one only

@@ -117,15 +117,16 @@ void LoudnessTest::splitMeterReadsTheSame() {
     std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
     std::vector<float> samples(std::size_t(rate) * std::size_t(channels) * 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = (i / std::size_t(channels)) % 997 < 3 ? (i % 2 ? 0.95f : -0.95f) : noise(random);
+        samples[i] =
+            (i / std::size_t(channels)) % 997 < 3 ? (i % 2 ? 0.95f : -0.95f) : noise(random);
 
     SplitLoudnessMeter one(rate, channels, false);
     SplitLoudnessMeter split(rate, channels, true);
     std::size_t at = 0;
     for (qsizetype block = 0; at < samples.size(); ++block) {
-        const std::size_t size = std::min(
-            samples.size() - at,
-            std::size_t(blockFrames[block % blockFrames.size()]) * std::size_t(channels));
+        const std::size_t size =
+            std::min(samples.size() - at,
+                     std::size_t(blockFrames[block % blockFrames.size()]) * std::size_t(channels));
         const std::span<const float> part(samples.data() + at, size);
         one.add(part);
         split.add(part);
@@ -135,8 +136,8 @@ void LoudnessTest::splitMeterReadsTheSame() {
     QVERIFY(expected.truePeakDB && *expected.truePeakDB > 20 * std::log10(0.95));
     const LoudnessReading got = split.reading();
     QVERIFY2(got == expected,
-             qPrintable(QString::asprintf("true peak %.17g dB against %.17g dB", got.truePeakDB.value_or(NAN),
-                                          *expected.truePeakDB)));
+             qPrintable(QString::asprintf("true peak %.17g dB against %.17g dB",
+                                          got.truePeakDB.value_or(NAN), *expected.truePeakDB)));
 }
 
 QTEST_GUILESS_MAIN(LoudnessTest)

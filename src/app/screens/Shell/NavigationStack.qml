@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Brevanta
-import "DesignSystem"
 
 // A stack of pages under a bar with the top page's title and a way back.
 ColumnLayout {

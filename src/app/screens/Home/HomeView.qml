@@ -5,7 +5,6 @@ import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanta
-import "DesignSystem"
 
 // Where media comes in: picked videos and files, dropped files and the demo; the way back into an
 // unfinished edit, four one-tap format tools and the way to the queue.

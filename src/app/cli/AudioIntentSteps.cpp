@@ -3,24 +3,7 @@
 #include "AudioError.h"
 #include "BatchCoordinator.h"
 #include "ImportService.h"
-
-namespace {
-
-QString contentTypeFor(OutputFormat format) {
-    switch (format) {
-    case OutputFormat::mp3:
-        return QStringLiteral("audio/mpeg");
-    case OutputFormat::m4a:
-        return QStringLiteral("audio/mp4");
-    case OutputFormat::wav:
-        return QStringLiteral("audio/x-wav");
-    case OutputFormat::aiff:
-        return QStringLiteral("audio/x-aiff");
-    }
-    return {};
-}
-
-} // namespace
+#include "OutputFormat.h"
 
 namespace AudioIntentSteps {
 
@@ -36,8 +19,7 @@ void refuseWhileConverting(const BatchCoordinator& batch) {
 
 QCoro::Task<MediaSource> importFile(const BatchCoordinator& batch, QUrl file) {
     ImportService importer(batch.workspace());
-    // Tasks are made before they are awaited: g++ 12 destroys the temporaries of an awaited
-    // expression twice.
+    // Named first: docs/coroutine-lambdas.md.
     QCoro::Task<MediaSource> import = importer.importFile(std::move(file));
     MediaSource source = co_await import;
     co_return source;
@@ -48,7 +30,7 @@ QCoro::Task<IntentFile> convert(BatchCoordinator& batch, IntentJob job, std::sto
     QCoro::Task<LibraryItem> conversion =
         batch.convertOne(std::move(job.source), std::move(job.recipe), std::move(cancel));
     const LibraryItem item = co_await conversion;
-    IntentFile file{workspace.outputURL(item), item.fileName, contentTypeFor(item.format)};
+    IntentFile file{workspace.outputURL(item), item.fileName, mimeType(item.format)};
     co_return file;
 }
 

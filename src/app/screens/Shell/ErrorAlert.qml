@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brevanta
-import "DesignSystem"
 
 // The one alert for AppModel.error: shown while a text is present, and every way of closing it
 // clears the text.

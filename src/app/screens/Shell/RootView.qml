@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Brevanta
-import "DesignSystem"
 
 // The four main screens: a sidebar beside the current one when the window is wide, tabs with one
 // navigation stack each when it is narrow. The current tab is the model's, so it survives a switch.

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import "DesignSystem"
 
 // A modal work sheet over the window, with a grab handle; `page` is its first page.
 Popup {

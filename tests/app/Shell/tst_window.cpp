@@ -53,7 +53,7 @@ struct RunningApp {
         UserDefaults().clear(); // the settings file is found once per process
         if (prepare)
             prepare(Workspace::live());
-        settings = std::make_unique<AppSettings>();
+        settings = std::make_unique<AppSettings>(nullptr);
         texts = std::make_unique<TextLookup>(settings.get());
         AppModel::Options options;
         options.demoFile = demoFile();

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Brevanta
-import "DesignSystem"
 
 // Stands in for a screen that is not built yet: its title, on the app's background.
 Page {

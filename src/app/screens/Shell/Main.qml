@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Brevanta
-import "DesignSystem"
 
 ApplicationWindow {
     id: window

@@ -136,8 +136,8 @@ QCoro::Task<QJsonObject> IntentCommand::perform(BatchCoordinator& batch, QJsonOb
                                                 std::stop_token cancel) {
     const QJsonValue location = request.value(QStringLiteral("file"));
     const QUrl file = location.isString() ? QUrl(location.toString()) : QUrl();
-    // Everything awaited is named first (g++ 12 destroys the temporaries of an awaited expression
-    // twice), and nothing is returned from inside a handler.
+    // Everything awaited is named first (docs/coroutine-lambdas.md), and nothing is returned from
+    // inside a handler.
     const ExtractAudioIntent extract{file};
     const ApplyAudioProfileIntent apply{file, request.value(QStringLiteral("profile")).toString()};
     const bool applying = request.value(QStringLiteral("intent")).toString() == applyCommand;
