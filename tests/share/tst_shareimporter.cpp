@@ -1,3 +1,4 @@
+#include "CutCases.h"
 #include "ShareCopyName.h"
 #include "ShareError.h"
 #include "ShareImporter.h"
@@ -18,6 +19,9 @@ namespace {
 
 const QUuid fixedId = QUuid::fromString(u"{0E4B7A2C-1D3F-4A5B-8C6D-7E8F9A0B1C2D}");
 const QString fixedPrefix = QStringLiteral("0E4B7A2C-1D3F-4A5B-8C6D-7E8F9A0B1C2D-");
+
+// Audio by its content alone.
+const QByteArray wavHeader = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0');
 
 // Audio by its name alone: the type test reads content only when the name says nothing.
 QString audioFile(const QString& folder, const QString& name, qint64 size = 4) {
@@ -91,6 +95,19 @@ private slots:
             << QString(159, u'x') + "...." << QString(159, u'x');
         QTest::newRow("dots inside kept")
             << QString(158, u'x') + "...a.mp3" << QString(158, u'x') + "...mp3";
+        for (const CutCase& cut : cutCases(160))
+            QTest::newRow(cut.name.constData()) << cut.text + ".mp3" << cut.kept + ".mp3";
+        // Twelve clusters of 25 bytes each: the extension keeps what the file system's 255 bytes
+        // leave after the id and the base, whole clusters only.
+        const QString family = QString::fromUtf16(u"👨‍👩‍👧‍👦");
+        QTest::newRow("extension of large clusters, short base")
+            << "a." + family.repeated(12) << "a." + family.repeated(8);
+        QTest::newRow("extension of large clusters, longest base")
+            << QString(170, u'x') + "." + family.repeated(12)
+            << QString(160, u'x') + "." + family.repeated(2);
+        QTest::newRow("extension of one cluster too large")
+            << QString(160, u'x') + "..a" + QString::fromUtf16(u"\u0301").repeated(40)
+            << QString(160, u'x');
     }
 
     void copyName() {
@@ -99,6 +116,9 @@ private slots:
         const QString name = shareCopyName(fileName, fixedId);
         QCOMPARE(name, fixedPrefix + expected);
         QVERIFY(!name.contains(u'/') && !name.contains(QChar(0)));
+        // The manifest names the copy exactly as the file system does, within its 255 bytes.
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
+        QVERIFY(name.toUtf8().size() <= 255);
     }
 
     void oneAudioFile() {
@@ -137,7 +157,7 @@ private slots:
     // The content decides where the name says nothing.
     void typeFromContent() {
         const QString path = m_files + QStringLiteral("/recording");
-        TestFiles::write(path, QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0'));
+        TestFiles::write(path, wavHeader);
         QCOMPARE(manifest(ShareImporter(m_inbox).importAttachments({path})).size(), 1);
     }
 
@@ -201,6 +221,19 @@ private slots:
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 100);
         QCOMPARE(QFileInfo(folder + u'/' + names.last()).size(), 500'000'000);
         QCOMPARE(QFileInfo(folder + u'/' + names.first()).size(), 1);
+    }
+
+    void longExtensionFitsTheFileSystem() {
+        // 252 bytes: the file's own name fits, its copy's id and dash would pass 255.
+        const QString fileName =
+            "a." + QString::fromUtf16(u"👨‍👩‍👧‍👦").repeated(10);
+        TestFiles::write(m_files + u'/' + fileName, wavHeader);
+        const QString folder =
+            ShareImporter(m_inbox).importAttachments({m_files + u'/' + fileName});
+        const QStringList names = manifest(folder);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(TestFiles::entries(folder),
+                 QStringList({names[0], QStringLiteral("manifest.json")}));
     }
 
     void unavailableContainer() {
