@@ -180,7 +180,11 @@ void writeManifest(const QStringList& names, const QString& folder) {
     syncFolder(folder);
 }
 
-void makeFolder(const QString& path) {
+// Creates the folder and every missing folder above it, owner-only as the data folders are.
+void makeFolders(const QString& path) {
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !QFileInfo::exists(parent))
+        makeFolders(parent);
     check(::mkdir(native(path).constData(), 0700) == 0 || errno == EEXIST, path);
 }
 
@@ -194,8 +198,7 @@ QString ShareImporter::standardInbox() {
 ShareImporter::ShareImporter(QString inbox) : m_inbox(std::move(inbox)) {}
 
 QString ShareImporter::importAttachments(const QStringList& attachments) const {
-    makeFolder(QFileInfo(m_inbox).path());
-    makeFolder(m_inbox);
+    makeFolders(m_inbox);
     const QString folder =
         m_inbox + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     check(::mkdir(native(folder).constData(), 0700) == 0, folder);

@@ -223,6 +223,17 @@ private slots:
         QCOMPARE(QFileInfo(folder + u'/' + names.first()).size(), 1);
     }
 
+    // On a new account the data folder itself may not exist yet.
+    void createsMissingParents() {
+        const QString inbox =
+            m_dir->path() + QStringLiteral("/new/.local/share/BrevantaShared/Inbox");
+        const QString folder =
+            ShareImporter(inbox).importAttachments({audioFile(m_files, QStringLiteral("a.mp3"))});
+        QCOMPARE(QFileInfo(folder).path(), inbox);
+        QCOMPARE(manifest(folder).size(), 1);
+        QCOMPARE(TestFiles::mode(m_dir->path() + QStringLiteral("/new/.local")), 0700u);
+    }
+
     void longExtensionFitsTheFileSystem() {
         // 252 bytes: the file's own name fits, its copy's id and dash would pass 255.
         const QString fileName =
