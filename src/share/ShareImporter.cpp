@@ -52,10 +52,13 @@ void check(bool ok, const QString& path) {
         throw ShareError::fromErrno(errno, path);
 }
 
-// A path as given, or the local path of a file URL; nullopt for any other kind of address.
+// A path as given, or the local path of a file URL; nullopt for any other kind of address. A
+// name that only looks like an address ("Live:Berlin.wav") is a path when such a file exists.
 std::optional<QString> localPath(const QString& attachment) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    if (!scheme.match(attachment).hasMatch())
+    const bool isAddress = attachment.startsWith(u"file:", Qt::CaseInsensitive) ||
+                           (scheme.match(attachment).hasMatch() && !QFileInfo::exists(attachment));
+    if (!isAddress)
         return QFileInfo(attachment).absoluteFilePath();
     const QUrl url(attachment);
     if (!url.isLocalFile())

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -232,6 +233,21 @@ private slots:
         QCOMPARE(QFileInfo(folder).path(), inbox);
         QCOMPARE(manifest(folder).size(), 1);
         QCOMPARE(TestFiles::mode(m_dir->path() + QStringLiteral("/new/.local")), 0700u);
+    }
+
+    // A name that merely looks like an address is still a file when one of that name exists.
+    void namesWithColons() {
+        audioFile(m_files, QStringLiteral("Live:Berlin.wav"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_files));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const QStringList names = manifest(ShareImporter(m_inbox).importAttachments(
+            {QStringLiteral("Live:Berlin.wav"),
+             QUrl::fromLocalFile(m_files + QStringLiteral("/Live:Berlin.wav")).toString()}));
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names[0].endsWith(u"-Live:Berlin.wav") && names[1].endsWith(u"-Live:Berlin.wav"));
+        QCOMPARE(failure(ShareImporter(m_inbox), {QStringLiteral("Live:Paris.wav")}),
+                 int(ShareError::notAFile));
     }
 
     void longExtensionFitsTheFileSystem() {
