@@ -66,6 +66,16 @@ std::optional<QString> localPath(const QString& attachment) {
     return url.toLocalFile();
 }
 
+// The audio and video files the app imports whose types the desktop's database may not know
+// (it has none for Core Audio files), as the app's own file dialogs offer them.
+bool hasMediaExtension(const QString& name) {
+    static const QStringList extensions =
+        QStringLiteral("mp3 m4a aac wav aif aiff caf flac ogg opus mp4 m4v mov mkv webm avi mpg "
+                       "mpeg 3gp")
+            .split(u' ');
+    return extensions.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
+}
+
 bool isMedia(const QMimeType& type) {
     QStringList names = type.allAncestors();
     names.prepend(type.name());
@@ -81,6 +91,8 @@ bool isMedia(const QMimeType& type) {
 bool offersMedia(const QString& attachment) {
     const auto path = localPath(attachment);
     const QString name = path ? *path : QUrl(attachment).path();
+    if (hasMediaExtension(name))
+        return true;
     const QFileInfo info(name);
     const auto mode = info.isFile() ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension;
     return isMedia(QMimeDatabase().mimeTypeForFile(name, mode));

@@ -250,6 +250,23 @@ private slots:
                  int(ShareError::notAFile));
     }
 
+    // Types the app imports although the desktop's type database does not know them.
+    void appImportsThem_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("Core Audio") << "Take.caf" << QByteArray("caff\0\1\0\0desc", 12);
+        QTest::newRow("upper case") << "TAKE.CAF" << QByteArray("caff\0\1\0\0desc", 12);
+    }
+    void appImportsThem() {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        TestFiles::write(m_files + u'/' + fileName, content);
+        const QStringList names =
+            manifest(ShareImporter(m_inbox).importAttachments({m_files + u'/' + fileName}));
+        QCOMPARE(names.size(), 1);
+        QVERIFY(names[0].endsWith(u'-' + fileName));
+    }
+
     void longExtensionFitsTheFileSystem() {
         // 252 bytes: the file's own name fits, its copy's id and dash would pass 255.
         const QString fileName =
