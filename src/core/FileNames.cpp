@@ -36,6 +36,56 @@ QString replaceForbidden(const QString& text) {
     return result;
 }
 
+char32_t codePointAt(QStringView text, qsizetype at) {
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    return text.at(at).unicode();
+}
+
+char32_t codePointBefore(QStringView text, qsizetype at) {
+    if (text.at(at - 1).isLowSurrogate() && at >= 2 && text.at(at - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(at - 2), text.at(at - 1));
+    return text.at(at - 1).unicode();
+}
+
+bool isRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Marks, joiners, emoji modifiers and tags belong to the character before them.
+bool extendsCluster(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+               (c >= 0xE0020 && c <= 0xE007F);
+    }
+}
+
+// Qt 6.4's grapheme finder hands runs of Thai, Indic, Tibetan, Myanmar or Khmer text to rules of
+// their own, and characters of no script that follow (emoji) join the run: it then reports
+// boundaries inside surrogate pairs, joined sequences and flags. Such a boundary is passed over.
+bool isClusterBoundary(QStringView text, qsizetype at) {
+    if (at <= 0 || at >= text.size())
+        return true;
+    if (text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+        return false;
+    const char32_t before = codePointBefore(text, at);
+    const char32_t after = codePointAt(text, at);
+    if (before == 0x200D || extendsCluster(after))
+        return false;
+    if (!isRegionalIndicator(before) || !isRegionalIndicator(after))
+        return true;
+    // Flags pair their indicators from the start of a run.
+    qsizetype run = 0;
+    for (qsizetype i = at; i > 0 && isRegionalIndicator(codePointBefore(text, i)); i -= 2)
+        ++run;
+    return run % 2 == 0;
+}
+
 // The last path component, trailing slashes ignored.
 QStringView lastComponent(QStringView name) {
     while (name.size() > 1 && name.endsWith(u'/'))
@@ -72,6 +122,8 @@ QString cutToUtf8Bytes(const QString& text, qsizetype limit) {
     qsizetype kept = 0;
     qsizetype bytes = 0;
     for (qsizetype end = clusters.toNextBoundary(); end != -1; end = clusters.toNextBoundary()) {
+        if (!isClusterBoundary(text, end))
+            continue;
         bytes += QStringView(text).sliced(kept, end - kept).toUtf8().size();
         if (bytes > limit)
             break;

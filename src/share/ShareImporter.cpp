@@ -52,15 +52,28 @@ void check(bool ok, const QString& path) {
         throw ShareError::fromErrno(errno, path);
 }
 
-// A path as given, or the local path of a file URL; nullopt for any other kind of address.
+// A path as given, or the local path of a file URL; nullopt for any other kind of address. A
+// name that only looks like an address ("Live:Berlin.wav") is a path when such a file exists.
 std::optional<QString> localPath(const QString& attachment) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    if (!scheme.match(attachment).hasMatch())
+    const bool isAddress = attachment.startsWith(u"file:", Qt::CaseInsensitive) ||
+                           (scheme.match(attachment).hasMatch() && !QFileInfo::exists(attachment));
+    if (!isAddress)
         return QFileInfo(attachment).absoluteFilePath();
     const QUrl url(attachment);
     if (!url.isLocalFile())
         return std::nullopt;
     return url.toLocalFile();
+}
+
+// The audio and video files the app imports whose types the desktop's database may not know
+// (it has none for Core Audio files), as the app's own file dialogs offer them.
+bool hasMediaExtension(const QString& name) {
+    static const QStringList extensions =
+        QStringLiteral("mp3 m4a aac wav aif aiff caf flac ogg opus mp4 m4v mov mkv webm avi mpg "
+                       "mpeg 3gp")
+            .split(u' ');
+    return extensions.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
 }
 
 bool isMedia(const QMimeType& type) {
@@ -78,6 +91,8 @@ bool isMedia(const QMimeType& type) {
 bool offersMedia(const QString& attachment) {
     const auto path = localPath(attachment);
     const QString name = path ? *path : QUrl(attachment).path();
+    if (hasMediaExtension(name))
+        return true;
     const QFileInfo info(name);
     const auto mode = info.isFile() ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension;
     return isMedia(QMimeDatabase().mimeTypeForFile(name, mode));
@@ -180,7 +195,11 @@ void writeManifest(const QStringList& names, const QString& folder) {
     syncFolder(folder);
 }
 
-void makeFolder(const QString& path) {
+// Creates the folder and every missing folder above it, owner-only as the data folders are.
+void makeFolders(const QString& path) {
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !QFileInfo::exists(parent))
+        makeFolders(parent);
     check(::mkdir(native(path).constData(), 0700) == 0 || errno == EEXIST, path);
 }
 
@@ -194,8 +213,7 @@ QString ShareImporter::standardInbox() {
 ShareImporter::ShareImporter(QString inbox) : m_inbox(std::move(inbox)) {}
 
 QString ShareImporter::importAttachments(const QStringList& attachments) const {
-    makeFolder(QFileInfo(m_inbox).path());
-    makeFolder(m_inbox);
+    makeFolders(m_inbox);
     const QString folder =
         m_inbox + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     check(::mkdir(native(folder).constData(), 0700) == 0, folder);

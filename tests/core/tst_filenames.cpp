@@ -1,3 +1,4 @@
+#include "CutCases.h"
 #include "FileNames.h"
 #include "MediaSource.h"
 #include "OutputNaming.h"
@@ -91,6 +92,24 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(::safeName(text), expected);
         QVERIFY(::safeName(text).toUtf8().size() <= 180);
+    }
+
+    // The library name is written to disk and stored in the documents: both must be the same
+    // valid UTF-8, whatever text comes before the emoji the cut falls in.
+    void cutKeepsCharactersWhole_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        for (const CutCase& cut : cutCases(180))
+            QTest::newRow(cut.name.constData()) << cut.text << cut.kept;
+    }
+    void cutKeepsCharactersWhole() {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        const QString cut = ::cutToUtf8Bytes(text, 180);
+        QCOMPARE(cut, kept);
+        const QString name = ::safeName(text);
+        QVERIFY(name.toUtf8().size() <= 180);
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
     }
 
     void nameAndExtension_data() {

@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "CancellationError.h"
+#include "CutCases.h"
 #include "FaultyFileSystem.h"
 #include "Outcome.h"
 #include "TestFiles.h"
@@ -452,6 +453,13 @@ private slots:
             << QStringList{"Take.wav", "Take.wav"} << QStringList{"Take.wav", "Take 2.wav"};
         QTest::newRow("without an extension")
             << QStringList{"Notes", "Notes"} << QStringList{"Notes", "Notes 2"};
+        // A title's cut must keep an emoji after text of a complex script whole, or leave it out.
+        // Joiners are format characters that safe names replace, so joined emoji are left out.
+        for (const CutCase& cut : cutCases(180 - ending.size())) {
+            if (!cut.text.contains(QChar(0x200D)))
+                QTest::newRow(cut.name.constData())
+                    << QStringList{cut.text + ending} << QStringList{cut.kept + ending};
+        }
     }
     void entryNamesStayDistinctAndShort() {
         QFETCH(QStringList, fileNames);

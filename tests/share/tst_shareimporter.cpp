@@ -1,3 +1,4 @@
+#include "CutCases.h"
 #include "ShareCopyName.h"
 #include "ShareError.h"
 #include "ShareImporter.h"
@@ -7,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -18,6 +20,9 @@ namespace {
 
 const QUuid fixedId = QUuid::fromString(u"{0E4B7A2C-1D3F-4A5B-8C6D-7E8F9A0B1C2D}");
 const QString fixedPrefix = QStringLiteral("0E4B7A2C-1D3F-4A5B-8C6D-7E8F9A0B1C2D-");
+
+// Audio by its content alone.
+const QByteArray wavHeader = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0');
 
 // Audio by its name alone: the type test reads content only when the name says nothing.
 QString audioFile(const QString& folder, const QString& name, qint64 size = 4) {
@@ -91,6 +96,19 @@ private slots:
             << QString(159, u'x') + "...." << QString(159, u'x');
         QTest::newRow("dots inside kept")
             << QString(158, u'x') + "...a.mp3" << QString(158, u'x') + "...mp3";
+        for (const CutCase& cut : cutCases(160))
+            QTest::newRow(cut.name.constData()) << cut.text + ".mp3" << cut.kept + ".mp3";
+        // Twelve clusters of 25 bytes each: the extension keeps what the file system's 255 bytes
+        // leave after the id and the base, whole clusters only.
+        const QString family = QString::fromUtf16(u"👨‍👩‍👧‍👦");
+        QTest::newRow("extension of large clusters, short base")
+            << "a." + family.repeated(12) << "a." + family.repeated(8);
+        QTest::newRow("extension of large clusters, longest base")
+            << QString(170, u'x') + "." + family.repeated(12)
+            << QString(160, u'x') + "." + family.repeated(2);
+        QTest::newRow("extension of one cluster too large")
+            << QString(160, u'x') + "..a" + QString::fromUtf16(u"\u0301").repeated(40)
+            << QString(160, u'x');
     }
 
     void copyName() {
@@ -99,6 +117,9 @@ private slots:
         const QString name = shareCopyName(fileName, fixedId);
         QCOMPARE(name, fixedPrefix + expected);
         QVERIFY(!name.contains(u'/') && !name.contains(QChar(0)));
+        // The manifest names the copy exactly as the file system does, within its 255 bytes.
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
+        QVERIFY(name.toUtf8().size() <= 255);
     }
 
     void oneAudioFile() {
@@ -137,7 +158,7 @@ private slots:
     // The content decides where the name says nothing.
     void typeFromContent() {
         const QString path = m_files + QStringLiteral("/recording");
-        TestFiles::write(path, QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0'));
+        TestFiles::write(path, wavHeader);
         QCOMPARE(manifest(ShareImporter(m_inbox).importAttachments({path})).size(), 1);
     }
 
@@ -201,6 +222,62 @@ private slots:
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 100);
         QCOMPARE(QFileInfo(folder + u'/' + names.last()).size(), 500'000'000);
         QCOMPARE(QFileInfo(folder + u'/' + names.first()).size(), 1);
+    }
+
+    // On a new account the data folder itself may not exist yet.
+    void createsMissingParents() {
+        const QString inbox =
+            m_dir->path() + QStringLiteral("/new/.local/share/BrevantaShared/Inbox");
+        const QString folder =
+            ShareImporter(inbox).importAttachments({audioFile(m_files, QStringLiteral("a.mp3"))});
+        QCOMPARE(QFileInfo(folder).path(), inbox);
+        QCOMPARE(manifest(folder).size(), 1);
+        QCOMPARE(TestFiles::mode(m_dir->path() + QStringLiteral("/new/.local")), 0700u);
+    }
+
+    // A name that merely looks like an address is still a file when one of that name exists.
+    void namesWithColons() {
+        audioFile(m_files, QStringLiteral("Live:Berlin.wav"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_files));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const QStringList names = manifest(ShareImporter(m_inbox).importAttachments(
+            {QStringLiteral("Live:Berlin.wav"),
+             QUrl::fromLocalFile(m_files + QStringLiteral("/Live:Berlin.wav")).toString()}));
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names[0].endsWith(u"-Live:Berlin.wav") && names[1].endsWith(u"-Live:Berlin.wav"));
+        QCOMPARE(failure(ShareImporter(m_inbox), {QStringLiteral("Live:Paris.wav")}),
+                 int(ShareError::notAFile));
+    }
+
+    // Types the app imports although the desktop's type database does not know them.
+    void appImportsThem_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("Core Audio") << "Take.caf" << QByteArray("caff\0\1\0\0desc", 12);
+        QTest::newRow("upper case") << "TAKE.CAF" << QByteArray("caff\0\1\0\0desc", 12);
+    }
+    void appImportsThem() {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        TestFiles::write(m_files + u'/' + fileName, content);
+        const QStringList names =
+            manifest(ShareImporter(m_inbox).importAttachments({m_files + u'/' + fileName}));
+        QCOMPARE(names.size(), 1);
+        QVERIFY(names[0].endsWith(u'-' + fileName));
+    }
+
+    void longExtensionFitsTheFileSystem() {
+        // 252 bytes: the file's own name fits, its copy's id and dash would pass 255.
+        const QString fileName =
+            "a." + QString::fromUtf16(u"👨‍👩‍👧‍👦").repeated(10);
+        TestFiles::write(m_files + u'/' + fileName, wavHeader);
+        const QString folder =
+            ShareImporter(m_inbox).importAttachments({m_files + u'/' + fileName});
+        const QStringList names = manifest(folder);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(TestFiles::entries(folder),
+                 QStringList({names[0], QStringLiteral("manifest.json")}));
     }
 
     void unavailableContainer() {
