@@ -6,7 +6,15 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[]) {
+    // Asked from a terminal, before any window; the desktop hands over absolute paths only.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("brevanta-share %s\n", BREVANTA_VERSION);
+        return 0;
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
