@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "BatchCoordinator.h"
 #include "ImportService.h"
+#include "QueueBusyError.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void requireFileLocation(const QUrl& file) {
 
 void refuseWhileConverting(const BatchCoordinator& batch) {
     if (!batch.activeID().isNull())
-        throw AudioError(AudioError::Code::invalidSettings);
+        throw QueueBusyError();
 }
 
 QCoro::Task<MediaSource> importFile(const BatchCoordinator& batch, QUrl file) {

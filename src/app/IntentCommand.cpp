@@ -7,6 +7,7 @@
 #include "ErrorText.h"
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
+#include "QueueBusyError.h"
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,11 @@ const QString extractCommand = QStringLiteral("extract");
 const QString applyCommand = QStringLiteral("apply-profile");
 
 QJsonObject failure(const std::exception& error, int status) {
-    return {{QStringLiteral("error"), errorText(error)}, {QStringLiteral("status"), status}};
+    QString text = errorText(error);
+    if (dynamic_cast<const QueueBusyError*>(&error))
+        text += QStringLiteral("\nBrevanta is busy converting another file; try again once it has "
+                               "finished.");
+    return {{QStringLiteral("error"), text}, {QStringLiteral("status"), status}};
 }
 
 // A path, made absolute in the caller's folder, or a file URL; anything else has no location.
