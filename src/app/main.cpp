@@ -44,8 +44,9 @@ int main(int argc, char* argv[]) {
     switch (instance.start(files)) {
     case SingleInstance::Role::handedOver:
         return 0;
+    case SingleInstance::Role::answerLost: // only requests of commands are answered later
     case SingleInstance::Role::unreachable:
-        QTextStream(stderr) << "Brevanta is already running but does not answer.\n";
+        QTextStream(stderr) << instance.unreachableText() << '\n';
         return 1;
     case SingleInstance::Role::owner:
         break;
@@ -74,5 +75,10 @@ int main(int argc, char* argv[]) {
     }
     if (!window.load())
         return 1;
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // Commands handed over are answered before the model goes, so none of them asks again.
+    instance.stopRequests();
+    QCoro::Task<> finishing = instance.finish();
+    QCoro::waitFor(finishing);
+    return status;
 }

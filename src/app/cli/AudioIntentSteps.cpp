@@ -4,6 +4,7 @@
 #include "BatchCoordinator.h"
 #include "ImportService.h"
 #include "OutputFormat.h"
+#include "QueueBusyError.h"
 
 namespace AudioIntentSteps {
 
@@ -14,7 +15,7 @@ void requireFileLocation(const QUrl& file) {
 
 void refuseWhileConverting(const BatchCoordinator& batch) {
     if (!batch.activeID().isNull())
-        throw AudioError(AudioError::Code::invalidSettings);
+        throw QueueBusyError();
 }
 
 QCoro::Task<MediaSource> importFile(const BatchCoordinator& batch, QUrl file) {

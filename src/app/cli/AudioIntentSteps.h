@@ -15,7 +15,7 @@ namespace AudioIntentSteps {
 
 // Throws missingSource unless the file is given as a local file.
 void requireFileLocation(const QUrl& file);
-// Throws invalidSettings while a job converts; jobs that only wait do not count.
+// Throws QueueBusyError (invalidSettings) while a job converts; jobs that only wait do not count.
 void refuseWhileConverting(const BatchCoordinator& batch);
 // Imports through an import service of the intent's own, never the editor's.
 QCoro::Task<MediaSource> importFile(const BatchCoordinator& batch, QUrl file);

@@ -7,6 +7,7 @@
 #include "ErrorText.h"
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
+#include "QueueBusyError.h"
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,11 @@ const QString extractCommand = QStringLiteral("extract");
 const QString applyCommand = QStringLiteral("apply-profile");
 
 QJsonObject failure(const std::exception& error, int status) {
-    return {{QStringLiteral("error"), errorText(error)}, {QStringLiteral("status"), status}};
+    QString text = errorText(error);
+    if (dynamic_cast<const QueueBusyError*>(&error))
+        text += QStringLiteral("\nBrevanta is busy converting another file; try again once it has "
+                               "finished.");
+    return {{QStringLiteral("error"), text}, {QStringLiteral("status"), status}};
 }
 
 // A path, made absolute in the caller's folder, or a file URL; anything else has no location.
@@ -103,8 +108,14 @@ int IntentCommand::run(int argc, char* argv[]) {
     switch (instance.start(*request, answer)) {
     case SingleInstance::Role::handedOver:
         return report(*answer, json);
+    case SingleInstance::Role::answerLost:
+        // Asking again could convert the file twice.
+        QTextStream(stderr) << "Brevanta took the request, but its answer never came. The "
+                               "conversion may have finished all the same; look in the library: "
+                            << workspace.library() << '\n';
+        return failed;
     case SingleInstance::Role::unreachable:
-        QTextStream(stderr) << "Brevanta is already running but does not answer.\n";
+        QTextStream(stderr) << instance.unreachableText() << '\n';
         return failed;
     case SingleInstance::Role::owner:
         break;
@@ -116,12 +127,17 @@ int IntentCommand::run(int argc, char* argv[]) {
     });
     std::stop_source cancel;
     InterruptWatcher interrupts;
-    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app,
-                     [&cancel] { cancel.request_stop(); });
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [&cancel, &instance] {
+        cancel.request_stop();
+        instance.stopRequests();
+    });
     QJsonObject result;
     auto work = [&]() -> QCoro::Task<> {
         QCoro::Task<QJsonObject> performing = perform(batch, *request, cancel.get_token());
         result = co_await performing;
+        // Requests from other commands are answered before this one leaves, so none is lost.
+        QCoro::Task<> serving = instance.finish();
+        co_await serving;
         QCoro::Task<> settling = settle(batch);
         co_await settling;
         QCoreApplication::quit();

@@ -1,152 +1,298 @@
 #include "SingleInstance.h"
 
+#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
-#include <memory>
+#include <chrono>
 
 namespace {
 
 constexpr int connectTimeoutMs = 5000;
-constexpr int startupWaitMs = 5000;
+// How long a workspace may be held by a process that answers nothing (one that is starting, for
+// instance) before a launch gives up.
+constexpr int silenceLimitMs = 5000;
+constexpr int retryMs = 100;
+// After this a waiting launch says what it waits for.
+constexpr int waitNoticeMs = 1000;
+// A request taken reports every heartbeat that its work goes on; an asker that hears nothing for
+// the liveness limit takes the owner for stuck. Neither bounds how long the work itself may take.
+constexpr int heartbeatMs = 1000;
+constexpr int livenessLimitMs = 10000;
+// A connection must say what it wants within this time, and only so many may be open at once, so
+// that idle connections cannot use up the owner's descriptors.
+constexpr int requestTimeoutMs = 3000;
+constexpr int connectionLimit = 64;
 // A request is a list of paths; anything larger is not one of ours.
 constexpr qint64 requestLimit = 4 * 1024 * 1024;
-const QByteArray openedAnswer = QByteArrayLiteral("ok\n");
 
-// One server per user and workspace, in the user's own runtime folder.
-QString serverNameFor(const QString& root) {
-    const QByteArray digest =
-        QCryptographicHash::hash(QFile::encodeName(root), QCryptographicHash::Sha256).toHex();
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/brevanta-") + QString::fromLatin1(digest.left(16));
+const QByteArray openedLine = QByteArrayLiteral("ok\n");
+const QByteArray takenLine = QByteArrayLiteral("taken\n");
+const QByteArray workingLine = QByteArrayLiteral("working\n");
+const QByteArray waitLine = QByteArrayLiteral("wait\n");
+const QByteArray goLine = QByteArrayLiteral("go\n");
+
+// One socket per user and workspace: in the user's runtime folder, or where that cannot take one
+// (another user's folder, a path too long for a socket) in the workspace, which is the user's own.
+QStringList serverNamesFor(const QString& root) {
+    QStringList names;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty()) {
+        const QByteArray digest =
+            QCryptographicHash::hash(QFile::encodeName(root), QCryptographicHash::Sha256).toHex();
+        names.append(runtime + QStringLiteral("/brevanta-") + QString::fromLatin1(digest.left(16)));
+    }
+    names.append(root + QStringLiteral("/brevanta.socket"));
+    return names;
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& workspaceRoot, QObject* parent)
-    : QObject(parent), m_root(workspaceRoot), m_serverName(serverNameFor(workspaceRoot)),
+    : QObject(parent), m_root(workspaceRoot), m_serverNames(serverNamesFor(workspaceRoot)),
       m_lock(workspaceRoot + QStringLiteral("/brevanta.lock")) {
-    // A lock is stale only when its process is gone, never because it is old.
-    m_lock.setStaleLockTime(0);
+    connect(&m_listener, &InstanceListener::accepted, this, &SingleInstance::serve);
+    connect(&m_listener, &InstanceListener::outOfDescriptors, this,
+            &SingleInstance::dropSilentConnection);
 }
 
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Role SingleInstance::start(const QStringList& files) {
-    return claim([&] { return handOver(files); });
+    const QJsonObject request{{QStringLiteral("open"), QJsonArray::fromStringList(files)}};
+    QByteArray answer;
+    return claim(request, answer);
 }
 
 SingleInstance::Role SingleInstance::start(const QJsonObject& request,
                                            std::optional<QJsonObject>& answer) {
     m_opensFiles = false;
-    return claim([&] {
-        const std::optional<QByteArray> line = ask(request, -1);
-        if (line)
-            answer = QJsonDocument::fromJson(*line).object();
-        return line.has_value();
-    });
+    QByteArray line;
+    const Role role = claim(request, line);
+    if (role == Role::handedOver)
+        answer = QJsonDocument::fromJson(line).object();
+    return role;
 }
 
-SingleInstance::Role SingleInstance::claim(const std::function<bool()>& handOver) {
-    if (handOver())
-        return Role::handedOver;
+SingleInstance::Role SingleInstance::claim(const QJsonObject& request, QByteArray& answer) {
+    QElapsedTimer waited;
+    waited.start();
+    QDeadlineTimer silence(silenceLimitMs);
+    bool told = false;
+    for (;;) {
+        switch (ask(request, answer)) {
+        case Reply::answered:
+            return Role::handedOver;
+        case Reply::lost:
+            return Role::answerLost;
+        case Reply::wait:
+            silence.setRemainingTime(silenceLimitMs);
+            break;
+        case Reply::unheard:
+            if (takeWorkspace())
+                return Role::owner;
+            break;
+        }
+        if (silence.hasExpired())
+            return Role::unreachable;
+        if (!told && waited.elapsed() >= waitNoticeMs) {
+            told = true;
+            QTextStream(stderr) << "Waiting for the Brevanta that is using the workspace to finish"
+                                   "…\n";
+        }
+        QThread::msleep(retryMs);
+    }
+}
+
+bool SingleInstance::takeWorkspace() {
     QDir().mkpath(m_root);
     QFile::setPermissions(m_root,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (m_lock.tryLock(0)) {
-        QLocalServer::removeServer(m_serverName); // left by an owner that crashed
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* socket = m_server->nextPendingConnection())
-                serve(socket);
-        });
-        m_server->listen(m_serverName);
-        return Role::owner;
+    if (!m_lock.tryLock())
+        return false;
+    for (const QString& name : std::as_const(m_serverNames)) {
+        if (m_listener.listen(name))
+            return true;
     }
-    // The owner may be starting at this very moment and not listen yet.
-    const QDeadlineTimer deadline(startupWaitMs);
-    while (!deadline.hasExpired()) {
-        QThread::msleep(100);
-        if (handOver())
-            return Role::handedOver;
-    }
-    return Role::unreachable;
+    // The workspace is ours all the same; later launches will report that it does not answer.
+    QTextStream(stderr) << "Brevanta cannot wait for later launches: " << m_listener.errorString()
+                        << '\n';
+    return true;
 }
 
-std::optional<QByteArray> SingleInstance::ask(const QJsonObject& request,
-                                              int answerTimeoutMs) const {
+SingleInstance::Reply SingleInstance::ask(const QJsonObject& request, QByteArray& answer) const {
     QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(connectTimeoutMs))
-        return std::nullopt;
+    bool connected = false;
+    for (const QString& name : m_serverNames) {
+        socket.connectToServer(name);
+        connected = socket.waitForConnected(connectTimeoutMs);
+        if (connected)
+            break;
+        socket.abort();
+    }
+    if (!connected)
+        return Reply::unheard;
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     if (!socket.waitForBytesWritten(connectTimeoutMs))
-        return std::nullopt;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(answerTimeoutMs))
-            return std::nullopt;
+        return Reply::unheard;
+    bool taken = false;
+    for (;;) {
+        while (!socket.canReadLine()) {
+            if (!socket.waitForReadyRead(taken ? livenessLimitMs : connectTimeoutMs))
+                return taken ? Reply::lost : Reply::unheard;
+        }
+        const QByteArray line = socket.readLine();
+        if (line == waitLine)
+            return Reply::wait;
+        if (line == takenLine && !taken) {
+            // From here on the request counts as delivered: it is never sent again.
+            socket.write(goLine);
+            if (!socket.waitForBytesWritten(connectTimeoutMs))
+                return Reply::unheard;
+            taken = true;
+        } else if (line != workingLine) {
+            answer = line;
+            return Reply::answered;
+        }
     }
-    return socket.readLine();
-}
-
-bool SingleInstance::handOver(const QStringList& files) const {
-    const QJsonObject request{{QStringLiteral("open"), QJsonArray::fromStringList(files)}};
-    return ask(request, connectTimeoutMs) == openedAnswer;
 }
 
 void SingleInstance::serve(QLocalSocket* socket) {
     socket->setParent(this);
-    socket->setReadBufferSize(requestLimit + 1);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > requestLimit)
+    // At the limit the connection that has been silent longest makes room, so a launch that says
+    // what it wants at once is heard even while others hold connections open.
+    if (m_connections >= connectionLimit && !dropSilentConnection()) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    ++m_connections;
+    m_silent.append(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        --m_connections;
+        m_silent.removeOne(socket);
+    });
+    socket->setReadBufferSize(requestLimit + 1);
+    auto* silence = new QTimer(socket);
+    silence->setSingleShot(true);
+    connect(silence, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    silence->start(requestTimeoutMs);
+    // Work starts only on the asker's go-ahead, which it sends once it knows the request was
+    // taken: an asker that gave up waiting for that is never served behind its back.
+    auto taken = std::make_shared<std::optional<QJsonObject>>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence, taken] {
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine();
+            m_silent.removeOne(socket);
+            if (!*taken) {
+                const QJsonObject request = QJsonDocument::fromJson(line).object();
+                if (!replyAtOnce(socket, request)) {
+                    *taken = request;
+                    silence->start(requestTimeoutMs);
+                    continue;
+                }
+            } else if (line == goLine) {
+                ++m_pending;
+                answer(socket, **taken);
+            } else {
                 socket->disconnectFromServer();
+            }
+            silence->stop();
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             return;
         }
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        const QJsonObject request = QJsonDocument::fromJson(socket->readLine()).object();
-        if (!request.contains(QStringLiteral("open"))) {
-            answer(socket, request);
-            return;
-        }
-        if (!m_opensFiles) {
+        if (socket->bytesAvailable() > requestLimit)
             socket->disconnectFromServer();
-            return;
-        }
-        QList<QUrl> files;
-        for (const QJsonValue& path : request.value(QStringLiteral("open")).toArray())
-            files.append(QUrl::fromLocalFile(path.toString()));
-        socket->write(openedAnswer);
-        socket->disconnectFromServer();
-        emit opened(files);
     });
 }
 
-QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) {
-    if (!m_handler) {
+bool SingleInstance::dropSilentConnection() {
+    if (m_silent.isEmpty())
+        return false;
+    QLocalSocket* oldest = m_silent.takeFirst();
+    oldest->abort();
+    oldest->deleteLater();
+    return true;
+}
+
+bool SingleInstance::replyAtOnce(QLocalSocket* socket, const QJsonObject& request) {
+    const bool opening = request.contains(QStringLiteral("open"));
+    // An owner without a window opens no files, and one that is ending takes nothing new: the
+    // launch asks again until the workspace is free and then takes it itself.
+    if (!m_taking || (opening ? !m_opensFiles : !m_handler)) {
+        socket->write(waitLine);
         socket->disconnectFromServer();
-        co_return;
+        return true;
     }
+    if (!opening) {
+        socket->write(takenLine);
+        return false;
+    }
+    QList<QUrl> files;
+    for (const QJsonValue& path : request.value(QStringLiteral("open")).toArray())
+        files.append(QUrl::fromLocalFile(path.toString()));
+    socket->write(openedLine);
+    socket->disconnectFromServer();
+    emit opened(files);
+    return true;
+}
+
+QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) {
     // The launch that asked may go away while the work runs: that ends the work.
     auto stop = std::make_shared<std::stop_source>();
+    std::erase_if(m_requests, [](const auto& known) { return known.expired(); });
+    m_requests.push_back(stop);
     connect(socket, &QLocalSocket::disconnected, this, [stop] { stop->request_stop(); });
+    // The asker hears that the work goes on, so it can tell a long conversion from a stuck owner.
+    auto* heartbeat = new QTimer(socket);
+    connect(heartbeat, &QTimer::timeout, socket, [socket] { socket->write(workingLine); });
+    heartbeat->start(heartbeatMs);
     const QPointer<QLocalSocket> asker(socket);
     QCoro::Task<QJsonObject> work = m_handler(std::move(request), stop->get_token());
     const QJsonObject reply = co_await work;
-    if (!asker || asker->state() != QLocalSocket::ConnectedState)
+    // Answered once the reply has left, so an owner that ends right after loses none.
+    if (!asker || asker->state() != QLocalSocket::ConnectedState) {
+        --m_pending;
         co_return;
+    }
+    heartbeat->stop();
+    connect(asker, &QObject::destroyed, this, [this] { --m_pending; });
     asker->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
     asker->disconnectFromServer();
+}
+
+void SingleInstance::stopRequests() {
+    m_taking = false;
+    for (const auto& request : m_requests) {
+        if (const auto stop = request.lock())
+            stop->request_stop();
+    }
+}
+
+QCoro::Task<> SingleInstance::finish() {
+    m_taking = false;
+    while (m_pending > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+}
+
+QString SingleInstance::unreachableText() const {
+    if (const std::optional<qint64> holder = m_lock.holder())
+        return QStringLiteral("Brevanta is already running (process %1) but does not answer.")
+            .arg(*holder);
+    return QStringLiteral("Brevanta is already running but does not answer.");
 }

@@ -9,12 +9,15 @@
 #include "TestFiles.h"
 #include "Tone.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
 
+#include <array>
+#include <chrono>
 #include <csignal>
 
 namespace {
@@ -62,6 +65,16 @@ SavedPreset preset(const QString& name, OutputFormat format) {
     saved.name = name;
     saved.recipe.format = format;
     return saved;
+}
+
+// An owner that takes a request and never answers it until the asker goes away.
+enum class Work { none, running, ended };
+QCoro::Task<QJsonObject> neverAnswers(std::stop_token cancel, Work* work) {
+    *work = Work::running;
+    while (!cancel.stop_requested())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    *work = Work::ended;
+    co_return QJsonObject();
 }
 
 // The saved queue; none before anything was queued.
@@ -203,9 +216,128 @@ private slots:
         const int sourcesBefore = TestFiles::entries(workspace.sources()).size();
         const Run refused = runCommand({QStringLiteral("extract"), m_song});
         QCOMPARE(refused.status, IntentCommand::refused);
+        QVERIFY2(refused.err.startsWith(
+                     QStringLiteral("Some settings are out of range or don’t work together.")) &&
+                     refused.err.contains(u"busy"),
+                 qPrintable(refused.err));
         QCOMPARE(TestFiles::entries(workspace.sources()).size(), sourcesBefore);
         stopLong.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(batch.activeID().isNull(), 20000);
+    }
+
+    // Commands started together on a fresh workspace: each request is converted once, by whoever
+    // owns the workspace, or refused as busy; none is run twice or reported lost.
+    void sideBySideCommands() {
+        for (int round = 0; round < 8; ++round) {
+            if (round > 0)
+                init();
+            const Workspace workspace = Workspace::live();
+            std::array<QProcess, 3> commands;
+            for (QProcess& command : commands)
+                command.start(program(), {QStringLiteral("extract"), m_song});
+            int converted = 0;
+            for (QProcess& command : commands) {
+                QVERIFY(command.waitForFinished(120000));
+                const QString err = QString::fromUtf8(command.readAllStandardError());
+                if (command.exitCode() == 0) {
+                    ++converted;
+                    QVERIFY(QFile::exists(
+                        QString::fromUtf8(command.readAllStandardOutput()).trimmed()));
+                } else {
+                    QCOMPARE(command.exitCode(), IntentCommand::refused);
+                    QVERIFY2(err.contains(u"busy"), qPrintable(err));
+                }
+            }
+            QVERIFY(converted > 0);
+            const QJsonArray jobs = savedJobs(workspace);
+            QCOMPARE(jobs.size(), converted);
+            for (const QJsonValue& job : jobs)
+                QCOMPARE(job.toObject().value(QStringLiteral("state")).toString(),
+                         QStringLiteral("ready"));
+            QCOMPARE(TestFiles::entries(workspace.library()).size(), converted);
+            QCOMPARE(TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav")).size(),
+                     converted);
+        }
+    }
+
+    // The app quits while a command's request converts: the command hears that its job was
+    // cancelled and does not run the request again once the workspace is free.
+    void quittingAppAnswersHandedRequest() {
+        const QString longSong =
+            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
+                              makeTone(44100 * 300, 2, 44100, 440, 0.5f), 44100, 2);
+        const Workspace workspace = Workspace::live();
+        BatchCoordinator batch(workspace);
+        std::optional<SingleInstance> owner(std::in_place, workspace.root());
+        QCOMPARE(owner->start(QStringList()), SingleInstance::Role::owner);
+        owner->setRequestHandler([&batch](QJsonObject request, std::stop_token cancel) {
+            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
+        });
+        const Run run = runCommand({QStringLiteral("extract"), longSong}, [&](QProcess&) {
+            QTRY_VERIFY_WITH_TIMEOUT(!batch.activeID().isNull(), 60000);
+            owner->stopRequests();
+            awaitTask(owner->finish());
+            owner.reset();
+        });
+        QCOMPARE(run.status, IntentCommand::failed);
+        QCOMPARE(run.err.trimmed(), QStringLiteral("The conversion was canceled."));
+        QCOMPARE(batch.jobs().size(), 1);
+        QCOMPARE(savedJobs(workspace).size(), 1);
+        QCOMPARE(TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav")).size(), 1);
+    }
+
+    // An owner that took the request and then stops turning (its main thread stuck) is not waited
+    // for without end, and the request is not sent again.
+    void stuckOwnerEndsTheWait() {
+        const Workspace workspace = Workspace::live();
+        SingleInstance owner(workspace.root());
+        QCOMPARE(owner.start(QStringList()), SingleInstance::Role::owner);
+        Work work = Work::none;
+        owner.setRequestHandler([&work](QJsonObject, std::stop_token cancel) {
+            return neverAnswers(std::move(cancel), &work);
+        });
+        QProcess command;
+        command.start(program(), {QStringLiteral("extract"), m_song});
+        QTRY_VERIFY_WITH_TIMEOUT(work == Work::running, 20000);
+        // Waiting without turning the event loop is the stuck owner.
+        const bool ended = command.waitForFinished(60000);
+        if (!ended) {
+            command.kill();
+            command.waitForFinished();
+        }
+        QVERIFY(ended);
+        QCOMPARE(command.exitCode(), IntentCommand::failed);
+        const QString err = QString::fromUtf8(command.readAllStandardError());
+        QVERIFY2(err.contains(workspace.library()), qPrintable(err));
+        QVERIFY(TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav")).isEmpty());
+        // The asker's going away ends the work.
+        QTRY_VERIFY(work == Work::ended);
+    }
+
+    // A window launch while a command converts without a window waits for the workspace, says
+    // so, and then opens with its file.
+    void windowLaunchWaitsForCommand() {
+        const QString longSong =
+            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
+                              makeTone(44100 * 300, 2, 44100, 440, 0.5f), 44100, 2);
+        const Workspace workspace = Workspace::live();
+        QProcess command;
+        command.start(program(), {QStringLiteral("extract"), longSong});
+        QTRY_VERIFY_WITH_TIMEOUT(savedJobs(workspace).size() == 1, 60000);
+        QProcess window;
+        window.start(program(), {m_song});
+        QByteArray notice;
+        QTRY_VERIFY_WITH_TIMEOUT((notice += window.readAllStandardError()).contains("Waiting"),
+                                 20000);
+        QVERIFY(command.waitForFinished(120000));
+        QCOMPARE(command.exitCode(), 0);
+        // The command's file, then the one the window was opened with.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav")).size() == 2,
+            60000);
+        QCOMPARE(window.state(), QProcess::Running);
+        window.kill();
+        window.waitForFinished();
     }
 
     // Ctrl-C while the command waits cancels its job.
