@@ -8,6 +8,7 @@
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
 #include "SingleInstance.h"
+#include "UnknownPresetError.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -25,7 +26,12 @@ const QString extractCommand = QStringLiteral("extract");
 const QString applyCommand = QStringLiteral("apply-profile");
 
 QJsonObject failure(const std::exception& error, int status) {
-    return {{QStringLiteral("error"), errorText(error)}, {QStringLiteral("status"), status}};
+    QString text = errorText(error);
+    if (const auto* unknown = dynamic_cast<const UnknownPresetError*>(&error))
+        text += QStringLiteral("\nNo saved preset is named “%1”; only presets saved in Brevanta "
+                               "can be used, not the built-in ones.")
+                    .arg(unknown->name());
+    return {{QStringLiteral("error"), text}, {QStringLiteral("status"), status}};
 }
 
 // A path, made absolute in the caller's folder, or a file URL; anything else has no location.

@@ -137,9 +137,12 @@ private slots:
         const QString song = QStringLiteral("SONG");
         QTest::newRow("web address") << QStringList{"extract", "https://example.com/a.wav"}
                                      << "The source file is missing, or no file is selected." << 0;
+        // Built-in presets are not saved ones, which the message has to make plain.
         QTest::newRow("unknown preset, checked before the import")
-            << QStringList{"apply-profile", "Nobody", song}
-            << "Some settings are out of range or don’t work together." << 0;
+            << QStringList{"apply-profile", "balanced", song}
+            << "Some settings are out of range or don’t work together.\n"
+               "No saved preset is named “balanced”"
+            << 0;
         QTest::newRow("several outputs, refused after the import")
             << QStringList{"apply-profile", "Both", song}
             << "Some settings are out of range or don’t work together." << 1;
@@ -158,7 +161,7 @@ private slots:
 
         const Run run = runCommand(arguments);
         QCOMPARE(run.status, IntentCommand::refused);
-        QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         const QStringList sources =
             TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav"));
