@@ -4,6 +4,7 @@
 #include "AudioIntentSteps.h"
 #include "BatchCoordinator.h"
 #include "CancellationError.h"
+#include "CommandLine.h"
 #include "ErrorText.h"
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
@@ -43,17 +44,12 @@ QJsonValue fileLocation(const QString& argument) {
     return url.isLocalFile() ? QJsonValue(url.toString()) : QJsonValue();
 }
 
-// The request the arguments make, or nothing when they make none.
-std::optional<QJsonObject> requestFor(QStringList arguments) {
-    arguments.removeFirst();
-    const QString command = arguments.takeFirst();
-    const qsizetype expected = command == applyCommand ? 2 : 1;
-    if (arguments.size() != expected)
-        return std::nullopt;
-    QJsonObject request{{QStringLiteral("intent"), command},
-                        {QStringLiteral("file"), fileLocation(arguments.last())}};
-    if (command == applyCommand)
-        request.insert(QStringLiteral("profile"), arguments.first());
+QJsonObject requestFor(const CommandLine& line) {
+    const bool applying = line.action == CommandLine::Action::applyProfile;
+    QJsonObject request{{QStringLiteral("intent"), applying ? applyCommand : extractCommand},
+                        {QStringLiteral("file"), fileLocation(line.operands.last())}};
+    if (applying)
+        request.insert(QStringLiteral("profile"), line.operands.first());
     return request;
 }
 
@@ -85,30 +81,18 @@ QCoro::Task<> settle(BatchCoordinator& batch) {
 
 } // namespace
 
-bool IntentCommand::isCommand(const QStringList& arguments) {
-    return arguments.size() > 1 && (arguments[1] == extractCommand || arguments[1] == applyCommand);
-}
-
-int IntentCommand::run(int argc, char* argv[]) {
+int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brevanta"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brevanta"));
-
-    QStringList arguments = QCoreApplication::arguments();
-    const bool json = arguments.removeAll(QStringLiteral("--json")) > 0;
-    const std::optional<QJsonObject> request = requestFor(arguments);
-    if (!request) {
-        QTextStream(stderr) << "Usage: brevanta extract [--json] FILE\n"
-                               "       brevanta apply-profile [--json] NAME FILE\n";
-        return refused;
-    }
+    const QJsonObject request = requestFor(line);
 
     const Workspace workspace = Workspace::live();
     SingleInstance instance(workspace.root());
     std::optional<QJsonObject> answer;
-    switch (instance.start(*request, answer)) {
+    switch (instance.start(request, answer)) {
     case SingleInstance::Role::handedOver:
-        return report(*answer, json);
+        return report(*answer, line.json);
     case SingleInstance::Role::unreachable:
         QTextStream(stderr) << "Brevanta is already running but does not answer.\n";
         return failed;
@@ -126,7 +110,7 @@ int IntentCommand::run(int argc, char* argv[]) {
                      [&cancel] { cancel.request_stop(); });
     QJsonObject result;
     auto work = [&]() -> QCoro::Task<> {
-        QCoro::Task<QJsonObject> performing = perform(batch, *request, cancel.get_token());
+        QCoro::Task<QJsonObject> performing = perform(batch, request, cancel.get_token());
         result = co_await performing;
         QCoro::Task<> settling = settle(batch);
         co_await settling;
@@ -135,7 +119,7 @@ int IntentCommand::run(int argc, char* argv[]) {
     // Started from the event loop, so the quit at its end always has a loop to leave.
     QTimer::singleShot(0, &app, [&] { work(); });
     QCoreApplication::exec();
-    return report(result, json);
+    return report(result, line.json);
 }
 
 QCoro::Task<QJsonObject> IntentCommand::perform(BatchCoordinator& batch, QJsonObject request,

@@ -1,6 +1,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "CommandLine.h"
 #include "FFmpegLog.h"
 #include "IntentCommand.h"
 #include "SingleInstance.h"
@@ -25,12 +26,34 @@ QStringList absolutePaths(const QStringList& arguments) {
     return paths;
 }
 
+int refuse(const QString& reason) {
+    QTextStream(stderr) << reason << '\n' << CommandLine::usage();
+    return IntentCommand::refused;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     quietFFmpegLog();
-    if (IntentCommand::isCommand(QStringList(argv, argv + argc)))
-        return IntentCommand::run(argc, argv);
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const CommandLine given = CommandLine::parse(arguments);
+    switch (given.action) {
+    case CommandLine::Action::help:
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    case CommandLine::Action::version:
+        QTextStream(stdout) << "brevanta " << BREVANTA_VERSION << '\n';
+        return 0;
+    case CommandLine::Action::extract:
+    case CommandLine::Action::applyProfile:
+        if (!given.error.isEmpty())
+            return refuse(given.error);
+        return IntentCommand::run(argc, argv, given);
+    case CommandLine::Action::openWindow:
+        break;
+    }
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
@@ -38,7 +61,13 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("brevanta"));
 
-    const QStringList files = absolutePaths(QGuiApplication::arguments().mid(1));
+    // Read again once Qt has taken its own options (such as -platform) out of the line.
+    const CommandLine launch = CommandLine::parse(QGuiApplication::arguments().mid(1));
+    if (!launch.error.isEmpty())
+        return refuse(launch.error);
+    if (launch.action != CommandLine::Action::openWindow)
+        return refuse(QStringLiteral("The commands take no display options."));
+    const QStringList files = absolutePaths(launch.operands);
     const Workspace workspace = Workspace::live();
     SingleInstance instance(workspace.root());
     switch (instance.start(files)) {

@@ -9,10 +9,12 @@
 #include "TestFiles.h"
 #include "Tone.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
@@ -31,8 +33,10 @@ struct Run {
 };
 
 Run runCommand(const QStringList& arguments,
-               const std::function<void(QProcess&)>& whileRunning = {}) {
+               const std::function<void(QProcess&)>& whileRunning = {},
+               const QString& folder = QString()) {
     QProcess command;
+    command.setWorkingDirectory(folder);
     command.start(program(), arguments);
     command.waitForStarted();
     QElapsedTimer clock;
@@ -63,6 +67,17 @@ SavedPreset preset(const QString& name, OutputFormat format) {
     saved.recipe.format = format;
     return saved;
 }
+
+// This process in the role of the running app: it owns the workspace and answers the commands.
+struct RunningApp {
+    explicit RunningApp(const Workspace& workspace) : instance(workspace.root()), batch(workspace) {
+        instance.setRequestHandler([this](QJsonObject request, std::stop_token cancel) {
+            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
+        });
+    }
+    SingleInstance instance;
+    BatchCoordinator batch;
+};
 
 // The saved queue; none before anything was queued.
 QJsonArray savedJobs(const Workspace& workspace) {
@@ -172,12 +187,9 @@ private slots:
     // Where the app runs, it does the work and its queue shows the job.
     void handedToRunningApp() {
         const Workspace workspace = Workspace::live();
-        SingleInstance owner(workspace.root());
-        QCOMPARE(owner.start(QStringList()), SingleInstance::Role::owner);
-        BatchCoordinator batch(workspace);
-        owner.setRequestHandler([&batch](QJsonObject request, std::stop_token cancel) {
-            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
-        });
+        RunningApp app(workspace);
+        QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
+        BatchCoordinator& batch = app.batch;
 
         const Run run = runCommand({QStringLiteral("extract"), m_song});
         QCOMPARE(run.status, 0);
@@ -186,9 +198,7 @@ private slots:
         QCOMPARE(run.out.trimmed(), workspace.outputURL(batch.library().first()));
 
         // While that app converts, a command is refused at once and imports nothing.
-        const QString longSong =
-            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
-                              makeTone(44100 * 120, 2, 44100, 440, 0.5f), 44100, 2);
+        const QString longSong = writeLongSong(120);
         ImportService importer(workspace);
         const MediaSource source = awaitTask(importer.importFile(QUrl::fromLocalFile(longSong)));
         std::stop_source stopLong;
@@ -213,9 +223,7 @@ private slots:
 
     // Ctrl-C while the command waits cancels its job.
     void interruptCancels() {
-        const QString longSong =
-            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
-                              makeTone(44100 * 300, 2, 44100, 440, 0.5f), 44100, 2);
+        const QString longSong = writeLongSong(300);
         const Workspace workspace = Workspace::live();
         const Run run = runCommand({QStringLiteral("extract"), longSong}, [&](QProcess& command) {
             QTRY_VERIFY_WITH_TIMEOUT(savedJobs(workspace).size() == 1, 60000);
@@ -230,7 +238,67 @@ private slots:
         QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
     }
 
+    void commandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("outputs");
+        const int refused = IntentCommand::refused;
+        const QString usage = QStringLiteral("Usage: brevanta");
+        const QString json = QStringLiteral("\"contentType\":\"audio/mpeg\"");
+        const QString song = QStringLiteral("song.wav");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "" << 0;
+        QTest::newRow("help after a command")
+            << QStringList{"extract", song, "--help"} << 0 << usage << "" << 0;
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "brevanta 1."
+                                 << "" << 0;
+        QTest::newRow("json first")
+            << QStringList{"--json", "extract", song} << 0 << json << "" << 1;
+        QTest::newRow("json last")
+            << QStringList{"extract", song, "--json"} << 0 << json << "" << 1;
+        QTest::newRow("file name with a dash after --")
+            << QStringList{"extract", "--", "-take.wav"} << 0 << "/-take-"
+            << "" << 1;
+        QTest::newRow("unknown option alone")
+            << QStringList{"--bogus"} << refused << "" << usage << 0;
+        QTest::newRow("unknown short option before a file")
+            << QStringList{"-x", song} << refused << "" << usage << 0;
+        QTest::newRow("unknown option in a command")
+            << QStringList{"extract", "--fast", song} << refused << "" << usage << 0;
+        QTest::newRow("dash name without --")
+            << QStringList{"extract", "-take.wav"} << refused << "" << usage << 0;
+        QTest::newRow("json without a command")
+            << QStringList{"--json", song} << refused << "" << usage << 0;
+    }
+
+    // Options go anywhere; none is ever taken for a file, and none opens a window.
+    void commandLines() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(int, outputs);
+        QVERIFY(QFile::copy(m_song, m_fixtures->path(QStringLiteral("-take.wav"))));
+        const Workspace workspace = Workspace::live();
+        RunningApp app(workspace);
+        QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
+        const QSignalSpy opened(&app.instance, &SingleInstance::opened);
+
+        const Run run = runCommand(arguments, {}, QFileInfo(m_song).absolutePath());
+        QCOMPARE(run.status, status);
+        QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), qPrintable(run.out));
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(app.batch.library().size(), outputs);
+    }
+
 private:
+    QString writeLongSong(int seconds) const {
+        return m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
+                                 makeTone(44100 * seconds, 2, 44100, 440, 0.5f), 44100, 2);
+    }
+
     std::optional<IsolatedHome> m_home;
     std::optional<MediaFixtures> m_fixtures;
     QString m_song;
