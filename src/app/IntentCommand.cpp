@@ -35,10 +35,12 @@ QJsonObject failure(const std::exception& error, int status) {
     return {{QStringLiteral("error"), text}, {QStringLiteral("status"), status}};
 }
 
-// A path, made absolute in the caller's folder, or a file URL; anything else has no location.
+// A path, made absolute in the caller's folder, or a file URL; anything else has no location. A
+// name that merely looks like an address ("Live:Berlin.wav") is a path when such a file exists.
 QJsonValue fileLocation(const QString& argument) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    if (!scheme.match(argument).hasMatch())
+    const bool fileURL = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+    if (!fileURL && (QFileInfo::exists(argument) || !scheme.match(argument).hasMatch()))
         return QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()).toString();
     const QUrl url(argument);
     return url.isLocalFile() ? QJsonValue(url.toString()) : QJsonValue();

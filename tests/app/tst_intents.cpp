@@ -260,6 +260,12 @@ private slots:
         QTest::newRow("file name with a dash after --")
             << QStringList{"extract", "--", "-take.wav"} << 0 << "/-take-"
             << "" << 1;
+        QTest::newRow("relative name with a colon")
+            << QStringList{"extract", "Live:Berlin.wav"} << 0 << "/Live"
+            << "" << 1;
+        QTest::newRow("file address of a name with a colon")
+            << QStringList{"extract", "LIVE_BERLIN_URL"} << 0 << "/Live"
+            << "" << 1;
         QTest::newRow("unknown option alone")
             << QStringList{"--bogus"} << refused << "" << usage << 0;
         QTest::newRow("unknown short option before a file")
@@ -279,7 +285,11 @@ private slots:
         QFETCH(QString, out);
         QFETCH(QString, err);
         QFETCH(int, outputs);
+        const QString colonName = m_fixtures->path(QStringLiteral("Live:Berlin.wav"));
+        QVERIFY(QFile::copy(m_song, colonName));
         QVERIFY(QFile::copy(m_song, m_fixtures->path(QStringLiteral("-take.wav"))));
+        arguments.replaceInStrings(QStringLiteral("LIVE_BERLIN_URL"),
+                                   QUrl::fromLocalFile(colonName).toString());
         const Workspace workspace = Workspace::live();
         RunningApp app(workspace);
         QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
