@@ -89,10 +89,16 @@ int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
     QCoreApplication::setOrganizationName(QStringLiteral("Brevanta"));
     const QJsonObject request = requestFor(line);
 
+    // While the request waits for the running app, this process has no event loop to take an
+    // interrupt in; it ends at once with what the job's cancellation in the app will say.
+    InterruptWatcher interrupts;
+    interrupts.exitAtOnce((errorText(CancellationError()) + u'\n').toUtf8(), failed);
     const Workspace workspace = Workspace::live();
     SingleInstance instance(workspace.root());
     std::optional<QJsonObject> answer;
-    switch (instance.start(request, answer)) {
+    const SingleInstance::Role role = instance.start(request, answer);
+    interrupts.deliver();
+    switch (role) {
     case SingleInstance::Role::handedOver:
         return report(*answer, line.json);
     case SingleInstance::Role::unreachable:
@@ -107,7 +113,6 @@ int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
         return perform(batch, std::move(other), std::move(cancel));
     });
     std::stop_source cancel;
-    InterruptWatcher interrupts;
     QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app,
                      [&cancel] { cancel.request_stop(); });
     QJsonObject result;

@@ -221,21 +221,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(batch.activeID().isNull(), 20000);
     }
 
-    // Ctrl-C while the command waits cancels its job.
+    void interruptCancels_data() {
+        QTest::addColumn<bool>("appRuns");
+        QTest::newRow("command alone") << false;
+        QTest::newRow("command handed to the running app") << true;
+    }
+
+    // Ctrl-C while the command waits cancels its job, and says so, wherever the job runs.
     void interruptCancels() {
+        QFETCH(bool, appRuns);
         const QString longSong = writeLongSong(300);
         const Workspace workspace = Workspace::live();
+        std::optional<RunningApp> app;
+        if (appRuns) {
+            app.emplace(workspace);
+            QCOMPARE(app->instance.start(QStringList()), SingleInstance::Role::owner);
+        }
         const Run run = runCommand({QStringLiteral("extract"), longSong}, [&](QProcess& command) {
             QTRY_VERIFY_WITH_TIMEOUT(savedJobs(workspace).size() == 1, 60000);
             ::kill(pid_t(command.processId()), SIGINT);
         });
         QCOMPARE(run.status, IntentCommand::failed);
         QCOMPARE(run.err.trimmed(), QStringLiteral("The conversion was canceled."));
-        const QJsonArray jobs = savedJobs(workspace);
-        QCOMPARE(jobs.size(), 1);
-        QCOMPARE(jobs.first().toObject().value(QStringLiteral("state")).toString(),
-                 QStringLiteral("cancelled"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            savedJobs(workspace).first().toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("cancelled"), 20000);
+        QCOMPARE(savedJobs(workspace).size(), 1);
         QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
+        QVERIFY(TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty());
     }
 
     void commandLines_data() {
