@@ -4,10 +4,13 @@
 #include "CommandLine.h"
 #include "FFmpegLog.h"
 #include "IntentCommand.h"
+#include "InterruptWatcher.h"
+#include "QueueInterruption.h"
 #include "SingleInstance.h"
 #include "TextLookup.h"
 #include "Workspace.h"
 
+#include <QCoroTask>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -101,7 +104,14 @@ int main(int argc, char* argv[]) {
             urls.append(QUrl::fromLocalFile(path));
         model.importURLs(urls);
     }
+    // A polite kill or Ctrl-C ends the app as closing its window does.
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &window, &AppWindow::close);
     if (!window.load())
         return 1;
-    return QGuiApplication::exec();
+    const int status = QGuiApplication::exec();
+    // The job in hand is booked interrupted and its work file removed before anything else ends.
+    QCoro::Task<> interrupting = QueueInterruption::interrupt(*model.batch());
+    QCoro::waitFor(interrupting);
+    return status;
 }

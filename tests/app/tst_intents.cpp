@@ -316,6 +316,47 @@ private slots:
         QCOMPARE(app.batch.library().size(), outputs);
     }
 
+    // A polite kill ends the app as closing its window does: the conversion in hand stops as an
+    // interrupted job and leaves no work file behind.
+    void terminatedAppInterruptsItsJob() {
+        const Workspace workspace = Workspace::live();
+        ConversionJob earlier;
+        {
+            ImportService importer(workspace);
+            earlier.sources = {
+                awaitTask(importer.importFile(QUrl::fromLocalFile(writeLongSong(300))))};
+        }
+        QueueDocuments::saveSnapshot(workspace, {earlier}, {});
+        QProcess app;
+        app.start(program(), QStringList());
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workspace.root() + QStringLiteral("/brevanta.lock")),
+                                 20000);
+        // A command starts the queue, whose earlier job then runs first.
+        QProcess command;
+        command.start(program(), {QStringLiteral("extract"), m_song});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            savedJobs(workspace).first().toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("converting"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty(),
+            60000);
+        // The command stays out of the way: it neither answers nor takes the workspace.
+        ::kill(pid_t(command.processId()), SIGSTOP);
+
+        app.terminate();
+        QVERIFY(app.waitForFinished(60000));
+        command.kill();
+        command.waitForFinished();
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty());
+        const QJsonObject job = savedJobs(workspace).first().toObject();
+        QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
+        QCOMPARE(job.value(QStringLiteral("errorCode")).toString(), QStringLiteral("cancelled"));
+        QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
+    }
+
 private:
     QString writeLongSong(int seconds) const {
         return m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
