@@ -324,7 +324,7 @@ private slots:
         {
             ImportService importer(workspace);
             earlier.sources = {
-                awaitTask(importer.importFile(QUrl::fromLocalFile(writeLongSong(300))))};
+                awaitTask(importer.importFile(QUrl::fromLocalFile(writeLongSong(600))))};
         }
         QueueDocuments::saveSnapshot(workspace, {earlier}, {});
         QProcess app;
@@ -341,15 +341,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty(),
             60000);
-        // The command stays out of the way: it neither answers nor takes the workspace.
-        ::kill(pid_t(command.processId()), SIGSTOP);
+        // The command leaves first, so that its request is settled (its job, queued behind, is
+        // cancelled) and only the end of the app is left to test.
+        command.kill();
+        command.waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            savedJobs(workspace).last().toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("cancelled"), 20000);
+        QCOMPARE(savedJobs(workspace).first().toObject().value(QStringLiteral("state")).toString(),
+                 QStringLiteral("converting"));
 
         app.terminate();
         QVERIFY(app.waitForFinished(60000));
-        command.kill();
-        command.waitForFinished();
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0,
+                 app.readAllStandardError().left(6000).constData());
         QVERIFY(TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty());
         const QJsonObject job = savedJobs(workspace).first().toObject();
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
@@ -358,9 +363,13 @@ private slots:
     }
 
 private:
+    // A stereo tone of the length, written by FFmpeg's own generator: long inputs need no samples
+    // in memory here.
     QString writeLongSong(int seconds) const {
-        return m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
-                                 makeTone(44100 * seconds, 2, 44100, 440, 0.5f), 44100, 2);
+        return m_fixtures->ffmpeg(
+            {"-f", "lavfi", "-i",
+             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-ac",
+             "2", "long.wav"});
     }
 
     std::optional<IsolatedHome> m_home;
