@@ -47,3 +47,8 @@ void AppWindow::raise() const {
         shown->requestActivate();
     }
 }
+
+void AppWindow::close() const {
+    if (QQuickWindow* shown = window())
+        shown->close();
+}

@@ -20,6 +20,8 @@ public:
     QQuickWindow* window() const;
     // Brings the window to the front, as a second launch asks.
     void raise() const;
+    // Closes the window as the person would, which ends the app.
+    void close() const;
 
 private:
     QQmlApplicationEngine m_engine;

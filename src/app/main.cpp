@@ -1,12 +1,16 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "CommandLine.h"
 #include "FFmpegLog.h"
 #include "IntentCommand.h"
+#include "InterruptWatcher.h"
+#include "QueueInterruption.h"
 #include "SingleInstance.h"
 #include "TextLookup.h"
 #include "Workspace.h"
 
+#include <QCoroTask>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -25,12 +29,34 @@ QStringList absolutePaths(const QStringList& arguments) {
     return paths;
 }
 
+int refuse(const QString& reason) {
+    QTextStream(stderr) << reason << '\n' << CommandLine::usage();
+    return IntentCommand::refused;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     quietFFmpegLog();
-    if (IntentCommand::isCommand(QStringList(argv, argv + argc)))
-        return IntentCommand::run(argc, argv);
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const CommandLine given = CommandLine::parse(arguments);
+    switch (given.action) {
+    case CommandLine::Action::help:
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    case CommandLine::Action::version:
+        QTextStream(stdout) << "brevanta " << BREVANTA_VERSION << '\n';
+        return 0;
+    case CommandLine::Action::extract:
+    case CommandLine::Action::applyProfile:
+        if (!given.error.isEmpty())
+            return refuse(given.error);
+        return IntentCommand::run(argc, argv, given);
+    case CommandLine::Action::openWindow:
+        break;
+    }
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
@@ -38,7 +64,13 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("brevanta"));
 
-    const QStringList files = absolutePaths(QGuiApplication::arguments().mid(1));
+    // Read again once Qt has taken its own options (such as -platform) out of the line.
+    const CommandLine launch = CommandLine::parse(QGuiApplication::arguments().mid(1));
+    if (!launch.error.isEmpty())
+        return refuse(launch.error);
+    if (launch.action != CommandLine::Action::openWindow)
+        return refuse(QStringLiteral("The commands take no display options."));
+    const QStringList files = absolutePaths(launch.operands);
     const Workspace workspace = Workspace::live();
     SingleInstance instance(workspace.root());
     switch (instance.start(files)) {
@@ -73,10 +105,17 @@ int main(int argc, char* argv[]) {
             urls.append(QUrl::fromLocalFile(path));
         model.importURLs(urls);
     }
+    // A polite kill or Ctrl-C ends the app as closing its window does.
+    InterruptWatcher interrupts;
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &window, &AppWindow::close);
     if (!window.load())
         return 1;
     const int status = QGuiApplication::exec();
-    // Commands handed over are answered before the model goes, so none of them asks again.
+    // The job in hand is booked interrupted and its work file removed before anything else ends;
+    // then the commands handed over are answered before the model goes, so none of them asks
+    // again.
+    QCoro::Task<> interrupting = QueueInterruption::interrupt(*model.batch());
+    QCoro::waitFor(interrupting);
     instance.stopRequests();
     QCoro::Task<> finishing = instance.finish();
     QCoro::waitFor(finishing);

@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "AudioIntentSteps.h"
 #include "BatchCoordinator.h"
+#include "UnknownPresetError.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ QCoro::Task<IntentJob> ApplyAudioProfileIntent::prepare(BatchCoordinator& batch)
         return p.name.normalized(QString::NormalizationForm_C) == wanted;
     });
     if (preset == presets.cend())
-        throw AudioError(AudioError::Code::invalidSettings);
+        throw UnknownPresetError(profileName);
     AudioIntentSteps::refuseWhileConverting(batch);
     IntentJob job;
     job.recipe = preset->recipe;

@@ -4,11 +4,13 @@
 #include "AudioIntentSteps.h"
 #include "BatchCoordinator.h"
 #include "CancellationError.h"
+#include "CommandLine.h"
 #include "ErrorText.h"
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
 #include "QueueBusyError.h"
 #include "SingleInstance.h"
+#include "UnknownPresetError.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -30,29 +32,30 @@ QJsonObject failure(const std::exception& error, int status) {
     if (dynamic_cast<const QueueBusyError*>(&error))
         text += QStringLiteral("\nBrevanta is busy converting another file; try again once it has "
                                "finished.");
+    if (const auto* unknown = dynamic_cast<const UnknownPresetError*>(&error))
+        text += QStringLiteral("\nNo saved preset is named “%1”; only presets saved in Brevanta "
+                               "can be used, not the built-in ones.")
+                    .arg(unknown->name());
     return {{QStringLiteral("error"), text}, {QStringLiteral("status"), status}};
 }
 
-// A path, made absolute in the caller's folder, or a file URL; anything else has no location.
+// A path, made absolute in the caller's folder, or a file URL; anything else has no location. A
+// name that merely looks like an address ("Live:Berlin.wav") is a path when such a file exists.
 QJsonValue fileLocation(const QString& argument) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    if (!scheme.match(argument).hasMatch())
+    const bool fileURL = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+    if (!fileURL && (QFileInfo::exists(argument) || !scheme.match(argument).hasMatch()))
         return QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()).toString();
     const QUrl url(argument);
     return url.isLocalFile() ? QJsonValue(url.toString()) : QJsonValue();
 }
 
-// The request the arguments make, or nothing when they make none.
-std::optional<QJsonObject> requestFor(QStringList arguments) {
-    arguments.removeFirst();
-    const QString command = arguments.takeFirst();
-    const qsizetype expected = command == applyCommand ? 2 : 1;
-    if (arguments.size() != expected)
-        return std::nullopt;
-    QJsonObject request{{QStringLiteral("intent"), command},
-                        {QStringLiteral("file"), fileLocation(arguments.last())}};
-    if (command == applyCommand)
-        request.insert(QStringLiteral("profile"), arguments.first());
+QJsonObject requestFor(const CommandLine& line) {
+    const bool applying = line.action == CommandLine::Action::applyProfile;
+    QJsonObject request{{QStringLiteral("intent"), applying ? applyCommand : extractCommand},
+                        {QStringLiteral("file"), fileLocation(line.operands.last())}};
+    if (applying)
+        request.insert(QStringLiteral("profile"), line.operands.first());
     return request;
 }
 
@@ -84,30 +87,24 @@ QCoro::Task<> settle(BatchCoordinator& batch) {
 
 } // namespace
 
-bool IntentCommand::isCommand(const QStringList& arguments) {
-    return arguments.size() > 1 && (arguments[1] == extractCommand || arguments[1] == applyCommand);
-}
-
-int IntentCommand::run(int argc, char* argv[]) {
+int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brevanta"));
     QCoreApplication::setOrganizationName(QStringLiteral("Brevanta"));
+    const QJsonObject request = requestFor(line);
 
-    QStringList arguments = QCoreApplication::arguments();
-    const bool json = arguments.removeAll(QStringLiteral("--json")) > 0;
-    const std::optional<QJsonObject> request = requestFor(arguments);
-    if (!request) {
-        QTextStream(stderr) << "Usage: brevanta extract [--json] FILE\n"
-                               "       brevanta apply-profile [--json] NAME FILE\n";
-        return refused;
-    }
-
+    // While the request waits for the running app, this process has no event loop to take an
+    // interrupt in; it ends at once with what the job's cancellation in the app will say.
+    InterruptWatcher interrupts;
+    interrupts.exitAtOnce((errorText(CancellationError()) + u'\n').toUtf8(), failed);
     const Workspace workspace = Workspace::live();
     SingleInstance instance(workspace.root());
     std::optional<QJsonObject> answer;
-    switch (instance.start(*request, answer)) {
+    const SingleInstance::Role role = instance.start(request, answer);
+    interrupts.deliver();
+    switch (role) {
     case SingleInstance::Role::handedOver:
-        return report(*answer, json);
+        return report(*answer, line.json);
     case SingleInstance::Role::answerLost:
         // Asking again could convert the file twice.
         QTextStream(stderr) << "Brevanta took the request, but its answer never came. The "
@@ -126,14 +123,13 @@ int IntentCommand::run(int argc, char* argv[]) {
         return perform(batch, std::move(other), std::move(cancel));
     });
     std::stop_source cancel;
-    InterruptWatcher interrupts;
     QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [&cancel, &instance] {
         cancel.request_stop();
         instance.stopRequests();
     });
     QJsonObject result;
     auto work = [&]() -> QCoro::Task<> {
-        QCoro::Task<QJsonObject> performing = perform(batch, *request, cancel.get_token());
+        QCoro::Task<QJsonObject> performing = perform(batch, request, cancel.get_token());
         result = co_await performing;
         // Requests from other commands are answered before this one leaves, so none is lost.
         QCoro::Task<> serving = instance.finish();
@@ -145,7 +141,7 @@ int IntentCommand::run(int argc, char* argv[]) {
     // Started from the event loop, so the quit at its end always has a loop to leave.
     QTimer::singleShot(0, &app, [&] { work(); });
     QCoreApplication::exec();
-    return report(result, json);
+    return report(result, line.json);
 }
 
 QCoro::Task<QJsonObject> IntentCommand::perform(BatchCoordinator& batch, QJsonObject request,

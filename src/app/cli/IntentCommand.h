@@ -2,11 +2,11 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
-#include <QStringList>
 
 #include <stop_token>
 
 class BatchCoordinator;
+struct CommandLine;
 
 // The shortcut intents from a terminal: "brevanta extract FILE" and
 // "brevanta apply-profile NAME FILE". The running app does the work when there is one; otherwise
@@ -17,9 +17,9 @@ public:
     static constexpr int refused = 2;
     static constexpr int failed = 1;
 
-    static bool isCommand(const QStringList& arguments);
-    // Runs the whole command; returns the process's exit status.
-    static int run(int argc, char* argv[]);
+    // Runs the whole command that the line asks for (one without errors); returns the process's
+    // exit status.
+    static int run(int argc, char* argv[], const CommandLine& line);
 
     // One request against the queue: the finished file's "path", "fileName" and "contentType",
     // or the localised "error" with its exit "status". Never throws.

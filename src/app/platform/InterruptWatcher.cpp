@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,7 +12,17 @@ namespace {
 // The handler may only write to a descriptor; the notifier reads it on the main thread.
 int interruptPipe[2] = {-1, -1};
 
+// Set before exitNow is raised and left alone while it is, so the handler reads them whole.
+QByteArray exitMessage;
+int exitStatus = 0;
+std::atomic<bool> exitNow = false;
+
 void onSignal(int) {
+    if (exitNow) {
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(STDERR_FILENO, exitMessage.constData(), size_t(exitMessage.size()));
+        ::_exit(exitStatus);
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(interruptPipe[1], &byte, 1);
 }
@@ -35,7 +46,19 @@ InterruptWatcher::InterruptWatcher(QObject* parent) : QObject(parent) {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+void InterruptWatcher::exitAtOnce(QByteArray message, int status) {
+    exitNow = false;
+    exitMessage = std::move(message);
+    exitStatus = status;
+    exitNow = true;
+}
+
+void InterruptWatcher::deliver() {
+    exitNow = false;
+}
+
 InterruptWatcher::~InterruptWatcher() {
+    exitNow = false;
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGTERM, SIG_DFL);
     m_notifier.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <memory>
@@ -14,6 +15,12 @@ class InterruptWatcher : public QObject {
 public:
     explicit InterruptWatcher(QObject* parent = nullptr);
     ~InterruptWatcher() override;
+
+    // For a stretch without an event loop (a blocking wait): an interrupt then ends the process at
+    // once, leaving the message on standard error and the status as its exit status.
+    void exitAtOnce(QByteArray message, int status);
+    // From here on interrupts arrive as interrupted() again.
+    void deliver();
 
 signals:
     void interrupted();

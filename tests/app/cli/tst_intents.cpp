@@ -10,10 +10,12 @@
 #include "Tone.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <array>
@@ -34,8 +36,10 @@ struct Run {
 };
 
 Run runCommand(const QStringList& arguments,
-               const std::function<void(QProcess&)>& whileRunning = {}) {
+               const std::function<void(QProcess&)>& whileRunning = {},
+               const QString& folder = QString()) {
     QProcess command;
+    command.setWorkingDirectory(folder);
     command.start(program(), arguments);
     command.waitForStarted();
     QElapsedTimer clock;
@@ -76,6 +80,17 @@ QCoro::Task<QJsonObject> neverAnswers(std::stop_token cancel, Work* work) {
     *work = Work::ended;
     co_return QJsonObject();
 }
+
+// This process in the role of the running app: it owns the workspace and answers the commands.
+struct RunningApp {
+    explicit RunningApp(const Workspace& workspace) : instance(workspace.root()), batch(workspace) {
+        instance.setRequestHandler([this](QJsonObject request, std::stop_token cancel) {
+            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
+        });
+    }
+    SingleInstance instance;
+    BatchCoordinator batch;
+};
 
 // The saved queue; none before anything was queued.
 QJsonArray savedJobs(const Workspace& workspace) {
@@ -150,9 +165,12 @@ private slots:
         const QString song = QStringLiteral("SONG");
         QTest::newRow("web address") << QStringList{"extract", "https://example.com/a.wav"}
                                      << "The source file is missing, or no file is selected." << 0;
+        // Built-in presets are not saved ones, which the message has to make plain.
         QTest::newRow("unknown preset, checked before the import")
-            << QStringList{"apply-profile", "Nobody", song}
-            << "Some settings are out of range or don’t work together." << 0;
+            << QStringList{"apply-profile", "balanced", song}
+            << "Some settings are out of range or don’t work together.\n"
+               "No saved preset is named “balanced”"
+            << 0;
         QTest::newRow("several outputs, refused after the import")
             << QStringList{"apply-profile", "Both", song}
             << "Some settings are out of range or don’t work together." << 1;
@@ -171,7 +189,7 @@ private slots:
 
         const Run run = runCommand(arguments);
         QCOMPARE(run.status, IntentCommand::refused);
-        QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         const QStringList sources =
             TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav"));
@@ -182,12 +200,9 @@ private slots:
     // Where the app runs, it does the work and its queue shows the job.
     void handedToRunningApp() {
         const Workspace workspace = Workspace::live();
-        SingleInstance owner(workspace.root());
-        QCOMPARE(owner.start(QStringList()), SingleInstance::Role::owner);
-        BatchCoordinator batch(workspace);
-        owner.setRequestHandler([&batch](QJsonObject request, std::stop_token cancel) {
-            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
-        });
+        RunningApp app(workspace);
+        QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
+        BatchCoordinator& batch = app.batch;
 
         const Run run = runCommand({QStringLiteral("extract"), m_song});
         QCOMPARE(run.status, 0);
@@ -196,9 +211,7 @@ private slots:
         QCOMPARE(run.out.trimmed(), workspace.outputURL(batch.library().first()));
 
         // While that app converts, a command is refused at once and imports nothing.
-        const QString longSong =
-            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
-                              makeTone(44100 * 120, 2, 44100, 440, 0.5f), 44100, 2);
+        const QString longSong = writeLongSong(120);
         ImportService importer(workspace);
         const MediaSource source = awaitTask(importer.importFile(QUrl::fromLocalFile(longSong)));
         std::stop_source stopLong;
@@ -340,26 +353,157 @@ private slots:
         window.waitForFinished();
     }
 
-    // Ctrl-C while the command waits cancels its job.
+    void interruptCancels_data() {
+        QTest::addColumn<bool>("appRuns");
+        QTest::newRow("command alone") << false;
+        QTest::newRow("command handed to the running app") << true;
+    }
+
+    // Ctrl-C while the command waits cancels its job, and says so, wherever the job runs.
     void interruptCancels() {
-        const QString longSong =
-            m_fixtures->write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
-                              makeTone(44100 * 300, 2, 44100, 440, 0.5f), 44100, 2);
+        QFETCH(bool, appRuns);
+        const QString longSong = writeLongSong(300);
         const Workspace workspace = Workspace::live();
+        std::optional<RunningApp> app;
+        if (appRuns) {
+            app.emplace(workspace);
+            QCOMPARE(app->instance.start(QStringList()), SingleInstance::Role::owner);
+        }
         const Run run = runCommand({QStringLiteral("extract"), longSong}, [&](QProcess& command) {
             QTRY_VERIFY_WITH_TIMEOUT(savedJobs(workspace).size() == 1, 60000);
             ::kill(pid_t(command.processId()), SIGINT);
         });
         QCOMPARE(run.status, IntentCommand::failed);
         QCOMPARE(run.err.trimmed(), QStringLiteral("The conversion was canceled."));
-        const QJsonArray jobs = savedJobs(workspace);
-        QCOMPARE(jobs.size(), 1);
-        QCOMPARE(jobs.first().toObject().value(QStringLiteral("state")).toString(),
-                 QStringLiteral("cancelled"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            savedJobs(workspace).first().toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("cancelled"), 20000);
+        QCOMPARE(savedJobs(workspace).size(), 1);
+        QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
+        QVERIFY(TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty());
+    }
+
+    void commandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<int>("outputs");
+        const int refused = IntentCommand::refused;
+        const QString usage = QStringLiteral("Usage: brevanta");
+        const QString json = QStringLiteral("\"contentType\":\"audio/mpeg\"");
+        const QString song = QStringLiteral("song.wav");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << "" << 0;
+        QTest::newRow("help after a command")
+            << QStringList{"extract", song, "--help"} << 0 << usage << "" << 0;
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "brevanta 1."
+                                 << "" << 0;
+        QTest::newRow("json first")
+            << QStringList{"--json", "extract", song} << 0 << json << "" << 1;
+        QTest::newRow("json last")
+            << QStringList{"extract", song, "--json"} << 0 << json << "" << 1;
+        QTest::newRow("file name with a dash after --")
+            << QStringList{"extract", "--", "-take.wav"} << 0 << "/-take-"
+            << "" << 1;
+        QTest::newRow("relative name with a colon")
+            << QStringList{"extract", "Live:Berlin.wav"} << 0 << "/Live"
+            << "" << 1;
+        QTest::newRow("file address of a name with a colon")
+            << QStringList{"extract", "LIVE_BERLIN_URL"} << 0 << "/Live"
+            << "" << 1;
+        QTest::newRow("unknown option alone")
+            << QStringList{"--bogus"} << refused << "" << usage << 0;
+        QTest::newRow("unknown short option before a file")
+            << QStringList{"-x", song} << refused << "" << usage << 0;
+        QTest::newRow("unknown option in a command")
+            << QStringList{"extract", "--fast", song} << refused << "" << usage << 0;
+        QTest::newRow("dash name without --")
+            << QStringList{"extract", "-take.wav"} << refused << "" << usage << 0;
+        QTest::newRow("json without a command")
+            << QStringList{"--json", song} << refused << "" << usage << 0;
+    }
+
+    // Options go anywhere; none is ever taken for a file, and none opens a window.
+    void commandLines() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QFETCH(int, outputs);
+        const QString colonName = m_fixtures->path(QStringLiteral("Live:Berlin.wav"));
+        QVERIFY(QFile::copy(m_song, colonName));
+        QVERIFY(QFile::copy(m_song, m_fixtures->path(QStringLiteral("-take.wav"))));
+        arguments.replaceInStrings(QStringLiteral("LIVE_BERLIN_URL"),
+                                   QUrl::fromLocalFile(colonName).toString());
+        const Workspace workspace = Workspace::live();
+        RunningApp app(workspace);
+        QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
+        const QSignalSpy opened(&app.instance, &SingleInstance::opened);
+
+        const Run run = runCommand(arguments, {}, QFileInfo(m_song).absolutePath());
+        QCOMPARE(run.status, status);
+        QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), qPrintable(run.out));
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(app.batch.library().size(), outputs);
+    }
+
+    // A polite kill ends the app as closing its window does: the conversion in hand stops as an
+    // interrupted job and leaves no work file behind.
+    void terminatedAppInterruptsItsJob() {
+        const Workspace workspace = Workspace::live();
+        ConversionJob earlier;
+        {
+            ImportService importer(workspace);
+            earlier.sources = {
+                awaitTask(importer.importFile(QUrl::fromLocalFile(writeLongSong(600))))};
+        }
+        QueueDocuments::saveSnapshot(workspace, {earlier}, {});
+        QProcess app;
+        app.start(program(), QStringList());
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workspace.root() + QStringLiteral("/brevanta.lock")),
+                                 20000);
+        // A command starts the queue, whose earlier job then runs first.
+        QProcess command;
+        command.start(program(), {QStringLiteral("extract"), m_song});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            savedJobs(workspace).first().toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("converting"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty(),
+            60000);
+        // The command leaves first, so that its request is settled (its job, queued behind, is
+        // cancelled) and only the end of the app is left to test.
+        command.kill();
+        command.waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            savedJobs(workspace).last().toObject().value(QStringLiteral("state")).toString(),
+            QStringLiteral("cancelled"), 20000);
+        QCOMPARE(savedJobs(workspace).first().toObject().value(QStringLiteral("state")).toString(),
+                 QStringLiteral("converting"));
+
+        app.terminate();
+        QVERIFY(app.waitForFinished(60000));
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0,
+                 app.readAllStandardError().left(6000).constData());
+        QVERIFY(TestFiles::entries(workspace.temporary()).filter(QStringLiteral(".mp3")).isEmpty());
+        const QJsonObject job = savedJobs(workspace).first().toObject();
+        QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
+        QCOMPARE(job.value(QStringLiteral("errorCode")).toString(), QStringLiteral("cancelled"));
         QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
     }
 
 private:
+    // A stereo tone of the length, written by FFmpeg's own generator: long inputs need no samples
+    // in memory here.
+    QString writeLongSong(int seconds) const {
+        return m_fixtures->ffmpeg(
+            {"-f", "lavfi", "-i",
+             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds), "-ac",
+             "2", "long.wav"});
+    }
+
     std::optional<IsolatedHome> m_home;
     std::optional<MediaFixtures> m_fixtures;
     QString m_song;
