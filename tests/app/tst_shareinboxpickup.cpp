@@ -1,0 +1,149 @@
+#include "AwaitTask.h"
+#include "MediaFixtures.h"
+#include "ShareInboxPickup.h"
+#include "TestFiles.h"
+#include "TestSignal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The edit a pick-up brings files into: every adopted source and every alert, in order.
+struct EditRecord {
+    QList<MediaSource> sources;
+    QStringList alerts;
+
+    ShareInboxPickup::Edit edit() {
+        ShareInboxPickup::Edit edit;
+        edit.holds = [this](const QString& token) {
+            return std::any_of(sources.cbegin(), sources.cend(), [&](const MediaSource& source) {
+                return source.importToken == token;
+            });
+        };
+        edit.adopt = [this](const MediaSource& source) {
+            sources.append(source);
+            return true;
+        };
+        edit.report = [this](const QString& text) { alerts.append(text); };
+        return edit;
+    }
+};
+
+QByteArray manifestOf(const QString& name) {
+    return "[\"" + name.toUtf8() + "\"]";
+}
+
+// Opens a pipe for writing once, unless told within the deadline that it is no longer needed:
+// a reader that waits for a writer is then let go, and the test learns that it had waited.
+class PipeRescue {
+public:
+    PipeRescue(QString pipe, std::chrono::milliseconds deadline)
+        : m_thread([this, pipe = QFile::encodeName(pipe), deadline] {
+              std::unique_lock lock(m_mutex);
+              if (m_finished.wait_for(lock, deadline, [this] { return m_done; }))
+                  return;
+              m_rescued = true;
+              const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~PipeRescue() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_finished.notify_one();
+        m_thread.join();
+    }
+
+    bool rescued() const { return m_rescued; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+    std::atomic<bool> m_rescued = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class ShareInboxPickupTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_inbox = m_dir.filePath(QStringLiteral("Inbox"));
+    Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
+    QString m_wav;
+
+    QString shareFolder(const QString& name) const { return m_inbox + QLatin1Char('/') + name; }
+
+    QStringList sourceFiles() const {
+        QStringList names = TestFiles::entries(m_workspace.sources());
+        names.removeAll(QStringLiteral("CACHEDIR.TAG"));
+        return names;
+    }
+
+    QCoro::Task<> receive(ShareInboxPickup& pickup, EditRecord& record) {
+        return pickup.receive(m_inbox, m_workspace, record.edit());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_workspace.prepare();
+        const MediaFixtures fixtures(m_dir.path());
+        m_wav = fixtures.write(QStringLiteral("tone.wav"), MediaFixtures::Format::wav,
+                               TestSignal::ramp(4410, 1), 44100, 1);
+    }
+
+    void init() {
+        QDir(m_inbox).removeRecursively();
+        QVERIFY(QDir().mkpath(m_inbox));
+        for (const QString& name : sourceFiles())
+            QVERIFY(QFile::remove(QDir(m_workspace.sources()).filePath(name)));
+    }
+
+    // A pipe in the manifest's place would hold a blocking open until someone writes to it.
+    void pipeAsManifestIsRejected() {
+        const QString piped = shareFolder(QStringLiteral("Piped"));
+        QVERIFY(QDir().mkpath(piped));
+        const QString pipe = piped + QStringLiteral("/manifest.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString plain = shareFolder(QStringLiteral("Plain"));
+        QVERIFY(QDir().mkpath(plain));
+        QVERIFY(QFile::copy(m_wav, plain + QStringLiteral("/a.wav")));
+        TestFiles::write(plain + QStringLiteral("/manifest.json"),
+                         manifestOf(QStringLiteral("a.wav")));
+
+        ShareInboxPickup pickup(importServiceFor);
+        EditRecord record;
+        {
+            const PipeRescue rescue(pipe, 5s);
+            awaitTask(receive(pickup, record));
+            QVERIFY2(!rescue.rescued(), "the pick-up waited for a writer to the pipe");
+        }
+        QCOMPARE(record.sources.size(), 1);
+        QVERIFY(record.alerts.isEmpty());
+        QVERIFY(QFileInfo(pipe).exists()); // left as it is, like any rejected share
+        QVERIFY(!QFileInfo::exists(plain));
+    }
+};
+
+QTEST_GUILESS_MAIN(ShareInboxPickupTest)
+#include "tst_shareinboxpickup.moc"
