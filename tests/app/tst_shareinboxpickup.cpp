@@ -1,4 +1,5 @@
 #include "AwaitTask.h"
+#include "Localization.h"
 #include "MediaFixtures.h"
 #include "ShareInboxPickup.h"
 #include "TestFiles.h"
@@ -117,6 +118,49 @@ private slots:
         QVERIFY(QDir().mkpath(m_inbox));
         for (const QString& name : sourceFiles())
             QVERIFY(QFile::remove(QDir(m_workspace.sources()).filePath(name)));
+    }
+
+    // Through the real import: what can never become a source is reported once, in the user's
+    // language, and its folder goes; nothing of it stays in the workspace.
+    void realImportSettlesLastingFailures_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("alert");
+
+        QTest::newRow("missing file") << "missing" << L(QStringLiteral("error.unsupported"));
+        QTest::newRow("unreadable file") << "unreadable" << L(QStringLiteral("error.corrupt"));
+        QTest::newRow("a folder") << "folder" << L(QStringLiteral("error.unsupported"));
+        QTest::newRow("bytes no decoder reads") << "garbage" << L(QStringLiteral("error.corrupt"));
+        QTest::newRow("valid WAV") << "wav" << QString();
+    }
+    void realImportSettlesLastingFailures() {
+        QFETCH(QString, kind);
+        QFETCH(QString, alert);
+
+        const QString folder = shareFolder(QStringLiteral("S"));
+        const QString file = folder + QStringLiteral("/Shared.wav");
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == u"unreadable" && !TestFiles::makeUnreadable(file))
+            QSKIP("no way to make a file unreadable here");
+        if (kind == u"folder")
+            QVERIFY(QDir().mkpath(file));
+        if (kind == u"garbage")
+            TestFiles::write(file, TestFiles::randomBytes(20'000));
+        if (kind == u"wav")
+            QVERIFY(QFile::copy(m_wav, file));
+        TestFiles::write(folder + QStringLiteral("/manifest.json"),
+                         manifestOf(QStringLiteral("Shared.wav")));
+
+        ShareInboxPickup pickup(importServiceFor);
+        EditRecord record;
+        awaitTask(receive(pickup, record));
+        awaitTask(receive(pickup, record)); // as at the window's next activation
+        QCOMPARE(record.alerts, alert.isEmpty() ? QStringList() : QStringList{alert});
+        QVERIFY(!QFileInfo::exists(folder));
+        const qsizetype imported = alert.isEmpty() ? 1 : 0;
+        QCOMPARE(record.sources.size(), imported);
+        QCOMPARE(sourceFiles().size(), imported);
+        if (imported)
+            QCOMPARE(sourceFiles().first(), record.sources.first().relativePath);
     }
 
     // A pipe in the manifest's place would hold a blocking open until someone writes to it.
