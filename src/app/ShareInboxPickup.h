@@ -7,8 +7,11 @@
 #include <QCoroTask>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class ShareInbox;
 
 // Brings what the share tool left in the inbox into the user's edit, one pick-up at a time. Each
 // share folder is deleted once every name it lists is in the edit or has failed for good; a file
@@ -32,6 +35,10 @@ public:
     QCoro::Task<> receive(QString inbox, Workspace workspace, Edit edit);
 
 private:
+    // Imports the names a share folder lists; true when each is now in the edit or settled.
+    QCoro::Task<bool> importShared(const ShareInbox& inbox, QString shareFolder, QStringList names,
+                                   FileImporter importFile, Edit& edit);
+
     ImporterFactory m_makeImporter;
     // Tokens of shared files that failed for a lasting reason; their one alert has been shown.
     QSet<QString> m_settledTokens;

@@ -4,6 +4,7 @@
 #include "ShareInboxPickup.h"
 #include "TestFiles.h"
 #include "TestSignal.h"
+#include "Watchdog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,6 +187,22 @@ private slots:
         QVERIFY(record.alerts.isEmpty());
         QVERIFY(QFileInfo(pipe).exists()); // left as it is, like any rejected share
         QVERIFY(!QFileInfo::exists(plain));
+    }
+
+    // Deleting a share folder is slow on some disks; a thousand of them must not freeze the window.
+    void manySettledFoldersKeepTheLoopTurning() {
+        constexpr int folders = 1'000;
+        for (int i = 0; i < folders; ++i) {
+            const QString folder = shareFolder(QString::number(i));
+            QVERIFY(QDir().mkdir(folder));
+            TestFiles::write(folder + QStringLiteral("/manifest.json"), "[]");
+        }
+        ShareInboxPickup pickup(importServiceFor);
+        EditRecord record;
+        const Watchdog watchdog;
+        awaitTask(receive(pickup, record));
+        watchdog.verifyTurning(watchdog.elapsed());
+        QCOMPARE(TestFiles::entries(m_inbox), QStringList());
     }
 };
 
