@@ -69,8 +69,8 @@ QCoro::Task<QList<float>> WaveformService::waveform(MediaSource source, qint64 t
     // decoding ends before this frame does, so it may point at both.
     QObject caller;
     const UpdateCallback* const report = onUpdate ? &onUpdate : nullptr;
-    // The decoding may outlive the service: it works on copies of what it reads. Named, not made
-    // inside the co_await: g++ 12 destroys such a lambda twice.
+    // The decoding may outlive the service: it works on copies of what it reads. Named first:
+    // docs/coroutine-lambdas.md.
     auto work = [workspace = m_workspace, source = std::move(source), track, url = std::move(url),
                  caller = &caller, report](const std::stop_token& cancel) {
         UpdateCallback relay;
