@@ -1,0 +1,37 @@
+#include "EditorHarness.h"
+
+#include <QCoreApplication>
+
+// The device's region uses a decimal comma while the app's interface language is English: the
+// typed times follow the device.
+class EditorLocaleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typedTimesFollowTheDevice() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 10);
+        harness.setRange(2.5, 7);
+        EditorModel& editor = harness.open();
+        QCOMPARE(editor.startText(), QStringLiteral("2,5"));
+        QCOMPARE(editor.endText(), QStringLiteral("7"));
+
+        editor.typeStart(QStringLiteral("1,25"));
+        QCOMPARE(harness.stored().recipe.range, AudioRange::fromSeconds(1.25, 7));
+        QCOMPARE(editor.startText(), QStringLiteral("1,25"));
+        editor.typeEnd(QStringLiteral("8,5"));
+        QCOMPARE(harness.stored().recipe.range, AudioRange::fromSeconds(1.25, 8.5));
+        QCOMPARE(editor.history().undoStack().size(), 2);
+    }
+};
+
+int main(int argc, char** argv) {
+    // Read once, when the first locale is made.
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QCoreApplication app(argc, argv);
+    EditorLocaleTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editorlocale.moc"
