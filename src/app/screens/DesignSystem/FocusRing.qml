@@ -3,6 +3,8 @@ import QtQuick
 // The ring around a control that has the keyboard focus: put it in the control's background and
 // bind `visible` to the control's visualFocus.
 Rectangle {
+    objectName: "focusRing"
+
     // The corner radius of the shape it surrounds.
     property real innerRadius: 0
 

@@ -25,6 +25,7 @@ Dialog {
         border.color: Theme.outline
     }
     header: Heading {
+        objectName: "errorTitle"
         padding: Theme.paddingDialog
         bottomPadding: 0
         text: alert.title

@@ -41,6 +41,8 @@ RowLayout {
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.spacingInline
                     Layout.rightMargin: Theme.spacingInline
+                    // Reached by Tab like every other control.
+                    focusPolicy: Qt.StrongFocus
                     text: Texts.t(modelData.key, Texts.revision)
                     highlighted: Tabs.shown(AppModel.tab) === index
                     onClicked: AppModel.tab = index
