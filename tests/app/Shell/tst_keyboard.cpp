@@ -64,7 +64,9 @@ void KeyboardTest::tabVisitsControlsInReadingOrder() {
 void KeyboardTest::renders() {
     for (const QSize size : {QSize(1040, 740), QSize(400, 780)}) {
         AppHarness app(size);
-        for (int i = 0; i < 6; ++i)
+        // Down to the demo's button, at the screen's end.
+        while (!app.window()->activeFocusItem() ||
+               app.window()->activeFocusItem()->objectName() != QStringLiteral("tryDemo"))
             app.press(Qt::Key_Tab);
         app.render(QStringLiteral("home-focus-") +
                    (size.width() > 720 ? QStringLiteral("wide") : QStringLiteral("narrow")));

@@ -39,7 +39,7 @@ Dialog {
         contentWidth: availableWidth
         clip: true
         // Tells that there is more to read before anyone scrolls.
-        ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
         Body {
             objectName: "errorMessage"
