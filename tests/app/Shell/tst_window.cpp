@@ -1,32 +1,17 @@
+#include "AppHarness.h"
 #include "AppModel.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
-#include "IsolatedHome.h"
 #include "Localization.h"
 #include "QueueSnapshot.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
 #include <QDir>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
-#include "TextLookup.h"
-
-#include <functional>
-#include <memory>
-
 namespace {
-
-void writeDraftWithSource(const Workspace& workspace);
-
-// The demo music the build makes beside the program.
-QString demoFile() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/Brevanta Demo.wav");
-}
 
 // A share folder in the inbox holding the demo, as the share tool leaves it.
 void shareDemo(const Workspace&) {
@@ -35,100 +20,9 @@ void shareDemo(const Workspace&) {
         QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B");
     QDir().mkpath(folder);
     const QString name = QStringLiteral("0F8A62D4-1C2B-4E5F-9A7B-3C4D5E6F7A8B-Shared tune.wav");
-    QVERIFY(QFile::copy(demoFile(), folder + QLatin1Char('/') + name));
+    QVERIFY(QFile::copy(AppHarness::demoFile(), folder + QLatin1Char('/') + name));
     TestFiles::write(folder + QStringLiteral("/manifest.json"), "[\"" + name.toUtf8() + "\"]");
 }
-
-// The app as the user meets it: the real window over a model on a fresh home folder.
-struct RunningApp {
-    IsolatedHome home;
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<TextLookup> texts;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<AppWindow> window;
-
-    // `prepare` leaves what an earlier run would have left in the fresh workspace.
-    explicit RunningApp(const QSize& size = {1040, 740},
-                        const std::function<void(const Workspace&)>& prepare = {}) {
-        UserDefaults().clear(); // the settings file is found once per process
-        if (prepare)
-            prepare(Workspace::live());
-        settings = std::make_unique<AppSettings>(nullptr);
-        texts = std::make_unique<TextLookup>(settings.get());
-        AppModel::Options options;
-        options.demoFile = demoFile();
-        model = std::make_unique<AppModel>(Workspace::live(), options);
-        window = std::make_unique<AppWindow>(model.get(), settings.get(), texts.get());
-        QVERIFY(window->load());
-        quick()->resize(size);
-        QVERIFY(QTest::qWaitForWindowExposed(quick()));
-        settle();
-    }
-
-    QQuickWindow* quick() const { return window->window(); }
-
-    static void settle() {
-        // Layout, popup transitions and stack changes finish within a few frames.
-        QTest::qWait(350);
-    }
-
-    // Searches objects and visual items alike: delegates and popups hang only in the latter.
-    static QObject* search(QObject* object, const QString& name) {
-        if (object->objectName() == name)
-            return object;
-        for (QObject* child : object->children()) {
-            if (QObject* found = search(child, name))
-                return found;
-        }
-        if (auto* item = qobject_cast<QQuickItem*>(object)) {
-            for (QQuickItem* child : item->childItems()) {
-                if (child->parent() == object)
-                    continue; // already searched as an object child
-                if (QObject* found = search(child, name))
-                    return found;
-            }
-        }
-        return nullptr;
-    }
-
-    QObject* find(const QString& name) const {
-        QObject* found = search(quick(), name);
-        return found ? found : search(quick()->contentItem(), name);
-    }
-
-    QQuickItem* item(const QString& name) const { return qobject_cast<QQuickItem*>(find(name)); }
-
-    // True when the item exists, is visible and lies at least partly inside the window.
-    bool shows(const QString& name) const {
-        QQuickItem* found = item(name);
-        if (!found || !found->isVisible())
-            return false;
-        const QRectF area = found->mapRectToScene(found->boundingRect());
-        return area.intersects(QRectF(QPointF(0, 0), quick()->size()));
-    }
-
-    void click(const QString& name) const {
-        QQuickItem* target = item(name);
-        QVERIFY2(target, qPrintable(name));
-        QVERIFY2(target->isVisible(), qPrintable(name));
-        const QPointF centre = target->mapToScene(target->boundingRect().center());
-        QTest::mouseClick(quick(), Qt::LeftButton, {}, centre.toPoint());
-        settle();
-    }
-
-    bool popupVisible(const QString& name) const {
-        QObject* popup = find(name);
-        return popup && popup->property("visible").toBool();
-    }
-
-    // Writes what the window shows into the build folder, for people to look at.
-    void render(const QString& name) const {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
-        QDir().mkpath(folder);
-        QVERIFY(
-            quick()->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
-};
 
 // A draft holding one selected source whose file exists.
 void writeDraftWithSource(const Workspace& workspace) {
@@ -173,99 +67,93 @@ void WindowTest::tabsFollowTheModelInBothLayouts_data() {
 void WindowTest::tabsFollowTheModelInBothLayouts() {
     QFETCH(int, width);
     QFETCH(QString, control);
-    RunningApp app({width, 740});
+    AppHarness app({width, 740});
     QVERIFY(app.shows(QStringLiteral("homeView")));
     for (int tab : {2, 1, 3, 0}) {
         app.click(control + QString::number(tab));
-        QCOMPARE(app.model->tab(), tab);
+        QCOMPARE(app.model().tab(), tab);
     }
     app.click(control + QStringLiteral("2"));
-    QVERIFY(app.shows(QStringLiteral("libraryView")));
-    QVERIFY(!app.shows(QStringLiteral("homeView")));
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryView")));
+    QTRY_VERIFY(!app.shows(QStringLiteral("homeView")));
     // A value past the table shows the settings screen.
-    app.model->setTab(7);
-    app.settle();
-    QVERIFY(app.shows(QStringLiteral("settingsView")));
+    app.model().setTab(7);
+    QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
 }
 
 void WindowTest::resizingKeepsTheTab() {
-    RunningApp app({1040, 740});
+    AppHarness app({1040, 740});
     app.click(QStringLiteral("sidebarRow2"));
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryView")));
     QVERIFY(app.item(QStringLiteral("splitLayout")));
-    app.quick()->resize(420, 740);
-    app.settle();
-    QVERIFY(app.item(QStringLiteral("tabLayout")));
-    QCOMPARE(app.model->tab(), 2);
-    QVERIFY(app.shows(QStringLiteral("libraryView")));
-    app.quick()->resize(1040, 740);
-    app.settle();
-    QVERIFY(app.shows(QStringLiteral("libraryView")));
+    app.window()->resize(420, 740);
+    QTRY_VERIFY(app.item(QStringLiteral("tabLayout")));
+    QCOMPARE(app.model().tab(), 2);
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryView")));
+    app.window()->resize(1040, 740);
+    QTRY_VERIFY(app.item(QStringLiteral("splitLayout")));
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryView")));
 }
 
 void WindowTest::sheetsFollowTheirFlags() {
-    RunningApp app;
-    app.model->setShowEditor(true);
-    app.settle();
-    QVERIFY(app.popupVisible(QStringLiteral("editorSheet")));
+    AppHarness app;
+    app.model().setShowEditor(true);
+    QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
     // The queue asked for while the editor is open waits for the editor to close.
-    app.model->setShowQueue(true);
-    app.settle();
-    QVERIFY(!app.popupVisible(QStringLiteral("queueSheet")));
-    QTest::keyClick(app.quick(), Qt::Key_Escape);
-    app.settle();
-    QVERIFY(!app.model->showEditor());
-    QVERIFY(app.model->showQueue());
-    QVERIFY(app.popupVisible(QStringLiteral("queueSheet")));
-    QTest::keyClick(app.quick(), Qt::Key_Escape);
-    app.settle();
-    QVERIFY(!app.model->showQueue());
-    QVERIFY(!app.popupVisible(QStringLiteral("queueSheet")));
+    app.model().setShowQueue(true);
+    QVERIFY(app.closed(QStringLiteral("queueSheet")));
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!app.model().showEditor());
+    QVERIFY(app.model().showQueue());
+    QTRY_VERIFY(app.opened(QStringLiteral("queueSheet")));
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(app.closed(QStringLiteral("queueSheet")));
+    QVERIFY(!app.model().showQueue());
 }
 
 void WindowTest::alertShowsAndDismissalClearsTheError() {
-    RunningApp app;
+    AppHarness app;
     for (const QString& text : {QStringLiteral("Disk trouble"), QString()}) {
-        app.model->setError(text);
-        app.settle();
-        QVERIFY(app.popupVisible(QStringLiteral("errorAlert")));
+        app.model().setError(text);
+        QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
         QCOMPARE(app.find(QStringLiteral("errorMessage"))->property("text").toString(), text);
         app.click(QStringLiteral("errorAlertOK"));
-        QVERIFY(!app.model->error());
-        QVERIFY(!app.popupVisible(QStringLiteral("errorAlert")));
+        QTRY_VERIFY(app.closed(QStringLiteral("errorAlert")));
+        QVERIFY(!app.model().error());
     }
-    app.model->setError(QStringLiteral("Escape too"));
-    app.settle();
-    QTest::keyClick(app.quick(), Qt::Key_Escape);
-    app.settle();
-    QVERIFY(!app.model->error());
+    app.model().setError(QStringLiteral("Escape too"));
+    QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!app.model().error());
 }
 
 void WindowTest::quickToolSetsTheRecipeAndOpensThePicker() {
-    RunningApp app;
+    AppHarness app;
     app.click(QStringLiteral("quick.audio.small"));
-    QCOMPARE(app.model->recipe().format, OutputFormat::m4a);
-    QCOMPARE(app.model->recipe().bitrate, 96);
-    QVERIFY(app.popupVisible(QStringLiteral("fileImporter")));
+    QCOMPARE(app.model().recipe().format, OutputFormat::m4a);
+    QCOMPARE(app.model().recipe().bitrate, 96);
+    QTRY_VERIFY(app.opened(QStringLiteral("fileImporter")));
     const QByteArray saved =
-        TestFiles::read(app.model->workspace().root() + QStringLiteral("/draft.json"));
+        TestFiles::read(app.model().workspace().root() + QStringLiteral("/draft.json"));
     QVERIFY(saved.contains(R"("format":"m4a")"));
     QVERIFY(saved.contains(R"("bitrate":96)"));
-    QVERIFY(!app.model->showEditor());
+    QVERIFY(!app.model().showEditor());
 }
 
 void WindowTest::quickToolOpensTheEditorWhenSourcesExist() {
-    RunningApp app({1040, 1400}, writeDraftWithSource);
-    QCOMPARE(app.model->sources().size(), 1);
-    app.model->setRecipe([&] {
-        ConversionRecipe recipe = app.model->recipe();
+    AppHarness app({1040, 1400}, writeDraftWithSource);
+    QCOMPARE(app.model().sources().size(), 1);
+    app.model().setRecipe([&] {
+        ConversionRecipe recipe = app.model().recipe();
         recipe.bitrate = 256;
         return recipe;
     }());
     app.click(QStringLiteral("quick.audio.trim"));
-    QCOMPARE(app.model->recipe().format, OutputFormat::mp3);
-    QCOMPARE(app.model->recipe().bitrate, 256);
-    QVERIFY(app.model->showEditor());
-    QVERIFY(!app.popupVisible(QStringLiteral("fileImporter")));
+    QCOMPARE(app.model().recipe().format, OutputFormat::mp3);
+    QCOMPARE(app.model().recipe().bitrate, 256);
+    QVERIFY(app.model().showEditor());
+    QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
+    QVERIFY(app.closed(QStringLiteral("fileImporter")));
 }
 
 void WindowTest::homeShowsContinueOnlyWithSources_data() {
@@ -276,60 +164,56 @@ void WindowTest::homeShowsContinueOnlyWithSources_data() {
 
 void WindowTest::homeShowsContinueOnlyWithSources() {
     QFETCH(bool, withSource);
-    RunningApp app({1040, 1400}, withSource ? writeDraftWithSource : nullptr);
+    AppHarness app({1040, 1400}, withSource ? writeDraftWithSource : AppHarness::Prepare());
+    QVERIFY(app.shows(QStringLiteral("tryDemo")));
     QCOMPARE(app.shows(QStringLiteral("continueEditing")), withSource);
     if (withSource) {
         app.click(QStringLiteral("continueEditing"));
-        QVERIFY(app.model->showEditor());
+        QVERIFY(app.model().showEditor());
         return;
     }
     QVERIFY(!app.shows(QStringLiteral("importProgress")));
-    QVERIFY(app.shows(QStringLiteral("tryDemo")));
     QVERIFY(app.shows(QStringLiteral("selectVideo")));
     QVERIFY(app.shows(QStringLiteral("selectAudio")));
 }
 
 void WindowTest::languageRetitlesTabsAndMirrors() {
-    RunningApp app({420, 740});
+    AppHarness app({420, 740});
     QObject* title = app.find(QStringLiteral("tabTitle1"));
-    app.settings->setLanguage(QStringLiteral("en"));
-    app.settle();
-    const QString english = title->property("text").toString();
-    app.settings->setLanguage(QStringLiteral("de"));
-    app.settle();
-    QCOMPARE(title->property("text").toString(), L(QStringLiteral("tools")));
-    QVERIFY(title->property("text").toString() != english);
-    QVERIFY(app.item(QStringLiteral("tab0"))->mapToScene({0, 0}).x() <
-            app.item(QStringLiteral("tab3"))->mapToScene({0, 0}).x());
-    app.settings->setLanguage(QStringLiteral("ar"));
-    app.settle();
-    QQuickItem* firstTab = app.item(QStringLiteral("tab0"));
-    QQuickItem* lastTab = app.item(QStringLiteral("tab3"));
+    const auto text = [title] { return title->property("text").toString(); };
+    const auto x = [&app](const char* name) {
+        return app.item(QLatin1String(name))->mapToScene({0, 0}).x();
+    };
+    app.settings().setLanguage(QStringLiteral("en"));
+    QTRY_COMPARE(text(), L(QStringLiteral("tools")));
+    const QString english = text();
+    app.settings().setLanguage(QStringLiteral("de"));
+    QTRY_COMPARE(text(), L(QStringLiteral("tools")));
+    QVERIFY(text() != english);
+    QTRY_VERIFY(x("tab0") < x("tab3"));
     // Right to left: the first tab sits at the right.
-    QVERIFY(firstTab->mapToScene({0, 0}).x() > lastTab->mapToScene({0, 0}).x());
-    app.settings->setLanguage(QStringLiteral("system"));
-    app.settle();
-    QVERIFY(firstTab->mapToScene({0, 0}).x() < lastTab->mapToScene({0, 0}).x());
+    app.settings().setLanguage(QStringLiteral("ar"));
+    QTRY_VERIFY(x("tab0") > x("tab3"));
+    app.settings().setLanguage(QStringLiteral("system"));
+    QTRY_VERIFY(x("tab0") < x("tab3"));
 }
 
 void WindowTest::appearanceSwitchesTheTheme() {
-    RunningApp app;
-    const QColor light = app.quick()->color();
-    app.settings->setAppearance(QStringLiteral("dark"));
-    app.settle();
-    QCOMPARE(app.quick()->color(), QColor(Qt::black));
-    app.settings->setAppearance(QStringLiteral("light"));
-    app.settle();
-    QCOMPARE(app.quick()->color(), light);
+    AppHarness app;
+    const QColor light = app.window()->color();
+    app.settings().setAppearance(QStringLiteral("dark"));
+    QTRY_COMPARE(app.window()->color(), QColor(Qt::black));
+    app.settings().setAppearance(QStringLiteral("light"));
+    QTRY_COMPARE(app.window()->color(), light);
     QCOMPARE(UserDefaults().value(QStringLiteral("appearance")).toString(),
              QStringLiteral("light"));
 }
 
 void WindowTest::launchPicksUpTheInbox() {
-    RunningApp app({1040, 740}, shareDemo);
-    QTRY_COMPARE(app.model->sources().size(), 1);
-    QCOMPARE(app.model->sources().first().originalName, QStringLiteral("Shared tune.wav"));
-    QTRY_VERIFY(app.popupVisible(QStringLiteral("editorSheet")));
+    AppHarness app({1040, 740}, shareDemo);
+    QTRY_COMPARE(app.model().sources().size(), 1);
+    QCOMPARE(app.model().sources().first().originalName, QStringLiteral("Shared tune.wav"));
+    QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
     QTRY_VERIFY(!QFileInfo::exists(
         QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) +
         QStringLiteral("/BrevantaShared/Inbox/5A0C3C35-2F67-4E0B-9C55-0C1D2E3F4A5B")));
@@ -337,11 +221,12 @@ void WindowTest::launchPicksUpTheInbox() {
 
 void WindowTest::queueButtonAppearsWithJobs() {
     {
-        RunningApp empty({1040, 1400});
+        AppHarness empty({1040, 1400});
+        QVERIFY(empty.shows(QStringLiteral("tryDemo")));
         QVERIFY(!empty.shows(QStringLiteral("queueButton")));
     }
     // A queue left by an earlier run holds one failed job.
-    RunningApp app({1040, 1400}, [](const Workspace& workspace) {
+    AppHarness app({1040, 1400}, [](const Workspace& workspace) {
         ConversionJob job;
         job.state = JobState::failed;
         workspace.prepare();
@@ -349,20 +234,20 @@ void WindowTest::queueButtonAppearsWithJobs() {
     });
     QVERIFY(app.shows(QStringLiteral("queueButton")));
     app.click(QStringLiteral("queueButton"));
-    QVERIFY(app.model->showQueue());
-    QVERIFY(app.popupVisible(QStringLiteral("queueSheet")));
+    QVERIFY(app.model().showQueue());
+    QTRY_VERIFY(app.opened(QStringLiteral("queueSheet")));
 }
 
 void WindowTest::demoOpensTheEditor() {
-    RunningApp app({1040, 1400});
+    AppHarness app({1040, 1400});
     app.click(QStringLiteral("tryDemo"));
-    QTRY_COMPARE(app.model->sources().size(), 1);
-    QCOMPARE(app.model->sources().first().originalName, QStringLiteral("Brevanta Demo.wav"));
-    QVERIFY(app.model->sources().first().duration > 5);
-    QTRY_VERIFY(app.popupVisible(QStringLiteral("editorSheet")));
+    QTRY_COMPARE(app.model().sources().size(), 1);
+    QCOMPARE(app.model().sources().first().originalName, QStringLiteral("Brevanta Demo.wav"));
+    QVERIFY(app.model().sources().first().duration > 5);
+    QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
     app.render(QStringLiteral("editor-after-demo"));
-    QTest::keyClick(app.quick(), Qt::Key_Escape);
-    app.settle();
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
     QVERIFY(app.shows(QStringLiteral("continueEditing")));
     app.render(QStringLiteral("home-with-source"));
 }
@@ -388,23 +273,16 @@ void WindowTest::renders() {
         {QStringLiteral("alert-narrow-dark"), {400, 780}, "dark", "en", false, true},
     };
     for (const Case& c : cases) {
-        RunningApp app(c.size);
-        app.settings->setAppearance(c.appearance);
-        app.settings->setLanguage(c.language);
-        app.model->setShowEditor(c.editor);
+        AppHarness app(c.size);
+        app.settings().setAppearance(c.appearance);
+        app.settings().setLanguage(c.language);
+        app.model().setShowEditor(c.editor);
         if (c.alert)
-            app.model->setError(L(QStringLiteral("import.busy")));
-        app.settle();
+            app.model().setError(L(QStringLiteral("import.busy")));
         app.render(c.name);
     }
 }
 
-int main(int argc, char* argv[]) {
-    // Offscreen windows draw in software, which every machine has.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    WindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(WindowTest)
 
 #include "tst_window.moc"

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 
 // The logo: five bars of a level meter and an arrow out of them.
 RowLayout {
-    spacing: 4
+    spacing: Theme.spacingTight
     Accessible.ignored: true
     // A logo keeps its shape in right-to-left languages.
     LayoutMirroring.enabled: false
@@ -22,7 +22,7 @@ RowLayout {
     Icon {
         Layout.alignment: Qt.AlignVCenter
         name: "arrow.up.right"
-        size: 24
+        size: Theme.iconMark
         font.bold: true
         color: Theme.accent
     }

@@ -4,10 +4,10 @@ import QtQuick.Layouts
 
 // A full-width rounded panel around the caller's content, which sits at the leading edge.
 Pane {
-    padding: 20
+    padding: Theme.paddingCard
     Layout.fillWidth: true
     background: Rectangle {
-        radius: 22
+        radius: Theme.radiusCard
         color: Theme.surface
     }
 }

@@ -3,7 +3,7 @@ import QtQuick
 // One symbol of the icon table, sized like text.
 Text {
     property string name
-    property int size: 20
+    property int size: Theme.iconMedium
 
     text: Icons.glyph(name)
     font.family: Icons.family

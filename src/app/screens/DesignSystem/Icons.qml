@@ -7,7 +7,7 @@ QtObject {
 
     readonly property var glyphs: ({
         "waveform": "\ue1b8",                           // graphic_eq
-        "waveform.path": "\ue01d",                      // equalizer
+        "waveform.path": "\ue176",                      // waves
         "slider.horizontal.3": "\ue429",                // tune
         "square.stack": "\ue030",                       // library_music
         "gearshape": "\ue8b8",                          // settings

@@ -2,33 +2,46 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The full-width prominent action; a long title wraps instead of being cut.
+// The full-width prominent action; a long title wraps instead of being cut. `bordered` gives the
+// lighter look of a second action: the accent on a tint of it.
 Button {
     id: button
 
     property string title
     property string symbol
+    property bool bordered: false
+
+    readonly property color foreground: bordered ? Theme.accent : Theme.buttonTitle
 
     Layout.fillWidth: true
-    topPadding: 12
-    bottomPadding: 12
-    leftPadding: 16
-    rightPadding: 16
+    topPadding: Theme.paddingControl
+    bottomPadding: Theme.paddingControl
+    leftPadding: Theme.paddingControlSide
+    rightPadding: Theme.paddingControlSide
+    text: title
+    font.pixelSize: Theme.headline
+    font.weight: Font.DemiBold
+    font.capitalization: Font.MixedCase
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacingInline
         Item { Layout.fillWidth: true }
         Icon {
+            visible: button.symbol !== ""
             name: button.symbol
-            color: "white"
-            size: Theme.headline + 4
+            color: button.foreground
+            size: Theme.iconMedium
         }
+        // A button as wide as its container wraps a title longer than that; one as wide as its
+        // title never needs to.
         Label {
-            Layout.maximumWidth: button.availableWidth - 40
+            Layout.maximumWidth: button.Layout.fillWidth
+                                 ? button.availableWidth
+                                   - (button.symbol !== "" ? Theme.iconMedium + Theme.spacingInline : 0)
+                                 : Infinity
             text: button.title
-            color: "white"
-            font.pixelSize: Theme.headline
-            font.weight: Font.DemiBold
+            color: button.foreground
+            font: button.font
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
@@ -36,8 +49,13 @@ Button {
     }
 
     background: Rectangle {
-        implicitHeight: 52
-        radius: 16
-        color: button.down ? Qt.darker(Theme.buttonFill, 1.2) : Theme.buttonFill
+        implicitHeight: Theme.controlHeight
+        radius: Theme.radiusControl
+        color: button.bordered ? (button.down ? Theme.tintPressed : Theme.tint)
+                               : (button.down ? Theme.buttonFillPressed : Theme.buttonFill)
+        FocusRing {
+            visible: button.visualFocus
+            innerRadius: Theme.radiusControl
+        }
     }
 }

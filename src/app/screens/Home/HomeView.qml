@@ -29,17 +29,18 @@ Page {
 
     ScrollView {
         id: scroll
+        objectName: "homeScroll"
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         ColumnLayout {
             id: column
-            width: Math.min(scroll.availableWidth - 40, 780)
+            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
             x: Math.round((scroll.availableWidth - width) / 2)
-            spacing: 24
+            spacing: Theme.spacingSection
 
-            Item { Layout.preferredHeight: 20 - column.spacing; Layout.fillWidth: true }
+            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             RowLayout {
                 objectName: "header"
@@ -49,23 +50,17 @@ Page {
 
             ColumnLayout {
                 objectName: "hero"
-                spacing: 12
-                Label {
-                    Layout.fillWidth: true
+                spacing: Theme.spacingGroup
+                Heading {
                     text: Texts.t("hero.title", Texts.revision)
                     font.pixelSize: Theme.largeTitle
-                    font.bold: true
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
-                    color: Theme.text
+                    font.weight: Font.Bold
+                    balancedIn: column.width
                 }
-                Label {
-                    Layout.fillWidth: true
+                Body {
                     text: Texts.t("hero.subtitle", Texts.revision)
-                    font.pixelSize: Theme.body
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignLeft
                     color: Theme.secondary
+                    balancedIn: column.width
                 }
             }
 
@@ -73,33 +68,30 @@ Page {
                 objectName: "importCard"
                 ColumnLayout {
                     width: parent.width
-                    spacing: 14
+                    spacing: Theme.spacingCard
 
-                    ImportButton {
+                    PrimaryButton {
                         objectName: "selectVideo"
                         title: Texts.t("select.video", Texts.revision)
                         symbol: "video.badge.plus"
-                        prominent: true
+                        topPadding: Theme.paddingProminent
+                        bottomPadding: Theme.paddingProminent
                         onClicked: videoPicker.open()
                     }
-                    ImportButton {
+                    PrimaryButton {
                         objectName: "selectAudio"
                         title: Texts.t("select.audio", Texts.revision)
                         symbol: "folder.badge.plus"
+                        bordered: true
+                        topPadding: Theme.paddingProminent
+                        bottomPadding: Theme.paddingProminent
                         onClicked: fileImporter.open()
                     }
                     RowLayout {
                         objectName: "localNote"
-                        spacing: 8
-                        Icon { name: "iphone"; size: Theme.footnote + 3; color: Theme.secondary }
-                        Label {
-                            Layout.fillWidth: true
-                            text: Texts.t("local.promise", Texts.revision)
-                            font.pixelSize: Theme.footnote
-                            wrapMode: Text.Wrap
-                            horizontalAlignment: Text.AlignLeft
-                            color: Theme.secondary
-                        }
+                        spacing: Theme.spacingInline
+                        Icon { name: "iphone"; size: Theme.iconSmall; color: Theme.secondary }
+                        Caption { text: Texts.t("local.promise", Texts.revision) }
                     }
                 }
             }
@@ -107,44 +99,36 @@ Page {
             RowLayout {
                 objectName: "importProgress"
                 visible: AppModel.importing
-                spacing: 12
-                BusyIndicator { running: parent.visible; implicitWidth: 32; implicitHeight: 32 }
-                Label { text: Texts.t("importing", Texts.revision); color: Theme.text }
+                spacing: Theme.spacingGroup
+                BusyIndicator {
+                    running: AppModel.importing
+                    implicitWidth: Theme.busyIndicatorSize
+                    implicitHeight: Theme.busyIndicatorSize
+                }
+                Body { text: Texts.t("importing", Texts.revision) }
             }
 
             Tile {
                 objectName: "continueEditing"
                 visible: AppModel.sources.length > 0
+                text: Texts.t("continue.editing", Texts.revision)
+                symbol: "waveform.path"
                 onClicked: AppModel.showEditor = true
-                contentItem: RowLayout {
-                    spacing: 12
-                    Icon { name: "waveform.path"; size: 22; color: Theme.accent }
-                    Label {
-                        Layout.fillWidth: true
-                        text: Texts.t("continue.editing", Texts.revision)
-                        font.pixelSize: Theme.headline
-                        font.weight: Font.DemiBold
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignLeft
-                        color: Theme.text
-                    }
-                }
             }
 
-            Label {
+            Heading {
                 objectName: "toolsHeading"
                 text: Texts.t("quick.tools", Texts.revision)
                 font.pixelSize: Theme.title3
-                font.bold: true
-                color: Theme.text
+                font.weight: Font.Bold
             }
 
             GridLayout {
                 objectName: "toolsGrid"
                 Layout.fillWidth: true
                 columns: Theme.largeText ? 1 : 2
-                rowSpacing: 12
-                columnSpacing: 12
+                rowSpacing: Theme.spacingGroup
+                columnSpacing: Theme.spacingGroup
 
                 QuickTile { objectName: "quick.video.mp3"; key: "video.mp3"; symbol: "film"; onClicked: home.quick("mp3") }
                 QuickTile { objectName: "quick.audio.small"; key: "audio.small"; symbol: "arrow.down.right.and.arrow.up.left"; onClicked: home.quick("m4a", 96) }
@@ -156,42 +140,24 @@ Page {
                 objectName: "demoCard"
                 ColumnLayout {
                     width: parent.width
-                    spacing: 12
+                    spacing: Theme.spacingGroup
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: Theme.spacingInline
                         // Beside the title's first line, however many lines it wraps to.
-                        Icon { Layout.alignment: Qt.AlignTop; name: "play.circle"; size: 22; color: Theme.accent }
-                        Label {
-                            Layout.fillWidth: true
-                            text: Texts.t("demo.title", Texts.revision)
-                            font.pixelSize: Theme.headline
-                            font.weight: Font.DemiBold
-                            wrapMode: Text.Wrap
-                            horizontalAlignment: Text.AlignLeft
-                            color: Theme.text
-                        }
+                        Icon { Layout.alignment: Qt.AlignTop; name: "play.circle"; color: Theme.accent }
+                        Heading { text: Texts.t("demo.title", Texts.revision) }
                     }
-                    Label {
-                        Layout.fillWidth: true
+                    Caption {
                         text: Texts.t("demo.subtitle", Texts.revision)
                         font.pixelSize: Theme.subheadline
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignLeft
-                        color: Theme.secondary
                     }
-                    Button {
+                    PrimaryButton {
                         objectName: "tryDemo"
-                        text: Texts.t("demo.action", Texts.revision)
-                        font.capitalization: Font.MixedCase
-                        flat: true
-                        Material.foreground: Theme.accent
-                        background: Rectangle {
-                            implicitHeight: 40
-                            radius: 12
-                            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
-                                           parent.down ? 0.2 : 0.12)
-                        }
+                        Layout.fillWidth: false
+                        title: Texts.t("demo.action", Texts.revision)
+                        bordered: true
+                        font.weight: Font.Normal
                         onClicked: AppModel.tryDemo()
                     }
                 }
@@ -200,22 +166,18 @@ Page {
             Tile {
                 objectName: "queueButton"
                 visible: AppModel.hasJobs
+                text: Texts.t("queue", Texts.revision)
+                symbol: "list.bullet.rectangle"
                 onClicked: AppModel.showQueue = true
-                contentItem: RowLayout {
-                    spacing: 12
-                    Icon { name: "list.bullet.rectangle"; size: 22; color: Theme.accent }
-                    Label {
-                        Layout.fillWidth: true
-                        text: Texts.t("queue", Texts.revision)
-                        font.pixelSize: Theme.headline
-                        font.weight: Font.DemiBold
-                        color: Theme.text
-                    }
-                }
             }
 
-            Item { Layout.preferredHeight: 20 - column.spacing; Layout.fillWidth: true }
+            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
+    }
+
+    // Keeps the control that takes the keyboard focus in view.
+    FocusScroller {
+        flickable: scroll.contentItem as Flickable
     }
 
     // Accepts files dropped anywhere on the screen, all of them as one import.
@@ -246,72 +208,23 @@ Page {
         onAccepted: AppModel.importPickedVideos(selectedFiles)
     }
 
-    component Tile: AbstractButton {
-        Layout.fillWidth: true
-        padding: 20
-        background: Rectangle {
-            radius: 20
-            color: Theme.surface
-            border.width: parent.visualFocus ? 2 : 0
-            border.color: Theme.accent
-        }
-    }
-
     component QuickTile: Tile {
         id: tile
         property string key
-        property string symbol
-        Layout.fillWidth: true
         Layout.preferredWidth: 1
+        // Tiles of a row as tall as its tallest.
+        Layout.fillHeight: true
+        text: Texts.t(key, Texts.revision)
         contentItem: ColumnLayout {
-            spacing: 18
-            Icon { name: tile.symbol; size: Theme.title2 + 4; color: Theme.accent }
-            Label {
-                Layout.fillWidth: true
-                text: Texts.t(tile.key, Texts.revision)
+            spacing: Theme.spacingTile
+            Icon { name: tile.symbol; size: Theme.iconLarge; color: Theme.accent }
+            Heading {
+                Layout.fillHeight: true
+                verticalAlignment: Text.AlignTop
+                text: tile.text
                 font.pixelSize: Theme.subheadline
-                font.bold: true
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
-                color: Theme.text
+                font.weight: Font.Bold
             }
-        }
-    }
-
-    component ImportButton: Button {
-        id: importButton
-        property string title
-        property string symbol
-        property bool prominent: false
-        Layout.fillWidth: true
-        topPadding: 14
-        bottomPadding: 14
-        contentItem: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Icon {
-                name: importButton.symbol
-                size: Theme.headline + 4
-                color: importButton.prominent ? "white" : Theme.accent
-            }
-            Label {
-                Layout.maximumWidth: importButton.availableWidth - 40
-                text: importButton.title
-                font.pixelSize: Theme.headline
-                font.weight: Font.DemiBold
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
-                color: importButton.prominent ? "white" : Theme.accent
-            }
-            Item { Layout.fillWidth: true }
-        }
-        background: Rectangle {
-            implicitHeight: 52
-            radius: 16
-            color: importButton.prominent
-                   ? (importButton.down ? Qt.darker(Theme.buttonFill, 1.2) : Theme.buttonFill)
-                   : (importButton.down ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
-                                        : Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1))
         }
     }
 }

@@ -3,14 +3,15 @@ import QtQuick.Controls
 import Brevanta
 
 // The one alert for AppModel.error: shown while a text is present, and every way of closing it
-// clears the text.
+// clears the text. It never grows past the window: a long message scrolls above the button.
 Dialog {
     id: alert
     objectName: "errorAlert"
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(parent.width - 48, 420)
+    width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
+    height: Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin)
     modal: true
     z: 100
     visible: AppModel.error !== undefined
@@ -18,29 +19,37 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
-        radius: 14
+        radius: Theme.radiusDialog
         color: Theme.surface
+        border.width: Theme.outlineWidth
+        border.color: Theme.outline
     }
-    header: Label {
-        padding: 24
+    header: Heading {
+        objectName: "errorTitle"
+        padding: Theme.paddingDialog
         bottomPadding: 0
         text: alert.title
-        font.pixelSize: Theme.headline
-        font.weight: Font.DemiBold
-        wrapMode: Text.Wrap
-        color: Theme.text
     }
-    Overlay.modal: Rectangle { color: "#80000000" }
+    Overlay.modal: Rectangle { color: Theme.scrim }
 
-    Label {
-        objectName: "errorMessage"
-        width: alert.availableWidth
-        text: AppModel.error !== undefined ? AppModel.error : ""
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignLeft
-        color: Theme.text
+    ScrollView {
+        id: scroll
+        objectName: "errorScroll"
+        anchors.fill: parent
+        contentWidth: availableWidth
+        clip: true
+        // Tells that there is more to read before anyone scrolls.
+        ScrollBar.vertical.policy: contentHeight > height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+
+        Body {
+            objectName: "errorMessage"
+            width: scroll.availableWidth
+            font.pixelSize: Theme.subheadline
+            text: AppModel.error !== undefined ? AppModel.error : ""
+        }
     }
 
+    // The one button has the cancel role: it rejects.
     footer: DialogButtonBox {
         background: null
         Button {
@@ -48,7 +57,7 @@ Dialog {
             text: Texts.t("ok", Texts.revision)
             flat: true
             font.capitalization: Font.MixedCase
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: alert.reject()
         }
     }
 

@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -7,10 +8,10 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    width: 1040
-    height: 740
-    minimumWidth: 340
-    minimumHeight: 480
+    width: Theme.windowWidth
+    height: Theme.windowHeight
+    minimumWidth: Theme.windowMinimumWidth
+    minimumHeight: Theme.windowMinimumHeight
     visible: true
     title: Texts.t("Brevanta", Texts.revision)
     color: Theme.background
@@ -20,18 +21,20 @@ ApplicationWindow {
     Material.primary: Theme.accent
     Material.background: Theme.background
 
+    // On the window, so that the overlay with its sheets and alerts mirrors as well.
+    LayoutMirroring.enabled: Texts.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
     RootView {
         anchors.fill: parent
-        LayoutMirroring.enabled: Texts.rightToLeft
-        LayoutMirroring.childrenInherit: true
     }
 
     // The share inbox is picked up when the window first shows and whenever it becomes active.
     Component.onCompleted: AppModel.pickUpInbox()
     Connections {
-        target: Qt.application
+        target: Application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
+            if (Application.state === Qt.ApplicationActive)
                 AppModel.pickUpInbox()
         }
     }

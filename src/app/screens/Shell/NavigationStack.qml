@@ -21,22 +21,24 @@ ColumnLayout {
         RowLayout {
             anchors.fill: parent
             ToolButton {
+                id: back
                 visible: stack.depth > 1
-                text: LayoutMirroring.enabled ? "\u2192" : "\u2190"
+                text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
                 onClicked: stack.pop()
             }
             Label {
                 Layout.fillWidth: true
-                text: stack.currentItem ? stack.currentItem.title : ""
+                text: (stack.currentItem as Page)?.title ?? ""
                 font.pixelSize: Theme.headline
                 font.weight: Font.DemiBold
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 color: Theme.text
             }
+            // Balances the back button, so that the title stays centred.
             Item {
                 visible: stack.depth > 1
-                implicitWidth: 48
+                implicitWidth: Theme.toolButtonWidth
             }
         }
     }

@@ -1,45 +1,61 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
-import QtQuick.Layouts
+import Brevanta
 
-// A modal work sheet over the window, with a grab handle; `page` is its first page.
+// A modal work sheet over the window, with a grab handle; `page` is its first page. It shows
+// whenever `shown` is true, and reports the user's dismissal through `dismissed`.
 Popup {
     id: sheet
 
-    property alias page: navigation.initialItem
+    property bool shown: false
+    property Item page
+
+    signal dismissed()
 
     parent: Overlay.overlay
+    visible: shown
     modal: true
     focus: true
     x: Math.round((parent.width - width) / 2)
-    y: Math.round(Math.min(48, parent.height * 0.06))
-    width: Math.min(parent.width, 760)
+    y: Math.round(Math.min(Theme.sheetTopMargin, parent.height * Theme.sheetTopFraction))
+    width: Math.min(parent.width, Theme.sheetMaximumWidth)
     height: parent.height - y
-    padding: 0
-    topPadding: 14
+    padding: Theme.outlineWidth
+    topPadding: Theme.grabHandleArea
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    Overlay.modal: Rectangle { color: "#80000000" }
+    // A close that starts while the sheet is still asked for is the user's: the flag is cleared at
+    // once, so that a request during the closing animation is a change that opens the sheet again.
+    onAboutToHide: {
+        if (shown)
+            dismissed()
+    }
+    onClosed: {
+        if (shown)
+            open()
+    }
+
+    Overlay.modal: Rectangle { color: Theme.scrim }
 
     background: Rectangle {
         color: Theme.background
-        radius: 14
+        radius: Theme.radiusDialog
+        border.width: Theme.outlineWidth
+        border.color: Theme.outline
     }
 
     Rectangle {
         objectName: "grabHandle"
         parent: sheet.background
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 6
-        width: 36
-        height: 5
-        radius: 2.5
-        color: Theme.secondary
-        opacity: 0.5
+        y: Theme.grabHandleTop
+        width: Theme.grabHandleWidth
+        height: Theme.grabHandleHeight
+        radius: height / 2
+        color: Theme.grabHandle
     }
 
     contentItem: NavigationStack {
-        id: navigation
+        initialItem: sheet.page
     }
 }

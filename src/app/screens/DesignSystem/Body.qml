@@ -1,0 +1,6 @@
+import QtQuick
+
+// Running text in the body style.
+WrappedLabel {
+    font.pixelSize: Theme.body
+}
