@@ -90,6 +90,7 @@ public:
     Q_INVOKABLE void convert();
 
     bool importing() const { return m_importing; }
+    bool receivingInbox() const { return m_receivingInbox; }
     QStringList importFailures() const { return m_importFailures; }
     std::optional<QString> error() const { return m_error; }
     void setError(const std::optional<QString>& error);

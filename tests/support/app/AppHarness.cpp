@@ -45,9 +45,13 @@ bool moving(QObject* object) {
 
 AppHarness::AppHarness(QSize size, const Prepare& prepare) {
     // Offscreen windows draw in software, which every machine has; a real display keeps the
-    // graphics it has, so renders there show what a desktop shows.
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // graphics it has, so renders there show what a desktop shows. Chosen once per process.
+    static const bool chosen = [] {
+        if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(chosen);
     UserDefaults().clear(); // the settings file is found once per process
     if (prepare)
         prepare(Workspace::live());
@@ -63,6 +67,8 @@ AppHarness::AppHarness(QSize size, const Prepare& prepare) {
     window()->resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     QTRY_VERIFY(settled());
+    // The launch's inbox pick-up refuses other imports as busy until it ends.
+    QTRY_VERIFY(!m_model->receivingInbox());
 }
 
 AppHarness::~AppHarness() = default;
