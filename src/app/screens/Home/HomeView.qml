@@ -15,18 +15,6 @@ Page {
     title: Texts.t("Brevanta", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    // Sets the format (and the bit rate of the small-file tile), then opens the file picker when
-    // there is nothing to edit yet, otherwise the editor.
-    function quick(format, bitrate) {
-        AppModel.recipe.format = format
-        if (bitrate !== undefined)
-            AppModel.recipe.bitrate = bitrate
-        if (AppModel.sources.length === 0)
-            fileImporter.open()
-        else
-            AppModel.showEditor = true
-    }
-
     ScrollView {
         id: scroll
         anchors.fill: parent
@@ -146,10 +134,16 @@ Page {
                 rowSpacing: 12
                 columnSpacing: 12
 
-                QuickTile { objectName: "quick.video.mp3"; key: "video.mp3"; symbol: "film"; onClicked: home.quick("mp3") }
-                QuickTile { objectName: "quick.audio.small"; key: "audio.small"; symbol: "arrow.down.right.and.arrow.up.left"; onClicked: home.quick("m4a", 96) }
-                QuickTile { objectName: "quick.audio.trim"; key: "audio.trim"; symbol: "scissors"; onClicked: home.quick("mp3") }
-                QuickTile { objectName: "quick.audio.wav"; key: "audio.wav"; symbol: "waveform.path"; onClicked: home.quick("wav") }
+                Repeater {
+                    model: HomeModel.quickTools
+                    QuickTile {
+                        required property var model
+                        objectName: "quick." + model.key
+                        key: model.key
+                        symbol: model.symbol
+                        onClicked: HomeModel.useQuickTool(key)
+                    }
+                }
             }
 
             Card {
@@ -235,6 +229,11 @@ Page {
         fileMode: FileDialog.OpenFiles
         nameFilters: ["Audio and video (*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp4 *.m4v *.mov *.mkv *.webm *.avi)", "All files (*)"]
         onAccepted: AppModel.importFiles(selectedFiles)
+
+        Connections {
+            target: HomeModel
+            function onFilesRequested() { fileImporter.open() }
+        }
     }
 
     FileDialog {
