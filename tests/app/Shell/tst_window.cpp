@@ -153,6 +153,7 @@ private slots:
     void alertShowsAndDismissalClearsTheError();
     void quickToolSetsTheRecipeAndOpensThePicker();
     void quickToolOpensTheEditorWhenSourcesExist();
+    void pickersOpenInTheirFoldersWithNamedFilters();
     void homeShowsContinueOnlyWithSources_data();
     void homeShowsContinueOnlyWithSources();
     void languageRetitlesTabsAndMirrors();
@@ -266,6 +267,36 @@ void WindowTest::quickToolOpensTheEditorWhenSourcesExist() {
     QCOMPARE(app.model->recipe().bitrate, 256);
     QVERIFY(app.model->showEditor());
     QVERIFY(!app.popupVisible(QStringLiteral("fileImporter")));
+}
+
+void WindowTest::pickersOpenInTheirFoldersWithNamedFilters() {
+    const auto userFolders = [](const Workspace&) {
+        const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        QDir().mkpath(config + QStringLiteral("/Tunes"));
+        QDir().mkpath(config + QStringLiteral("/Clips"));
+        TestFiles::write(config + QStringLiteral("/user-dirs.dirs"),
+                         "XDG_MUSIC_DIR=\"" + config.toUtf8() + "/Tunes\"\nXDG_VIDEOS_DIR=\"" +
+                             config.toUtf8() + "/Clips\"\n");
+    };
+    RunningApp app({1040, 740}, userFolders);
+    app.settings->setLanguage(QStringLiteral("de"));
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    const QList<std::tuple<QString, QString, QString, QString>> pickers{
+        {"selectAudio", "fileImporter", "/Tunes", "files.supported"},
+        {"selectVideo", "videoPicker", "/Clips", "files.videos"},
+    };
+    for (const auto& [button, picker, folder, filter] : pickers) {
+        app.click(button);
+        QObject* dialog = app.find(picker);
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(config + folder));
+        // The selected filter leads with its name, in the interface language.
+        const QString shown =
+            dialog->property("selectedNameFilter").value<QObject*>()->property("name").toString();
+        QCOMPARE(shown, L(filter));
+        QTest::keyClick(app.quick(), Qt::Key_Escape);
+        app.settle();
+    }
 }
 
 void WindowTest::homeShowsContinueOnlyWithSources_data() {

@@ -2,13 +2,49 @@
 
 #include "AppModel.h"
 #include "EngineSingleton.h"
+#include "Localization.h"
+#include "MediaFileTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// The standard folder when it exists; a picker shown a missing folder would show nothing.
+QUrl startFolder(QStandardPaths::StandardLocation location) {
+    const QString folder = QStandardPaths::writableLocation(location);
+    return QUrl::fromLocalFile(QFileInfo(folder).isDir() ? folder : QDir::homePath());
+}
+
+// The folder of the picked files; the one before when nothing was picked.
+QUrl folderOf(const QList<QUrl>& picked, const QUrl& before) {
+    if (picked.isEmpty() || !picked.first().isLocalFile())
+        return before;
+    return QUrl::fromLocalFile(QFileInfo(picked.first().toLocalFile()).absolutePath());
+}
+
+} // namespace
 
 HomeModel::HomeModel(AppModel* app, QObject* parent)
-    : QObject(parent), m_app(app), m_quickTools(new QuickToolModel(this)) {}
+    : QObject(parent), m_app(app), m_quickTools(new QuickToolModel(this)),
+      m_fileFolder(startFolder(QStandardPaths::MusicLocation)),
+      m_videoFolder(startFolder(QStandardPaths::MoviesLocation)) {}
 
 HomeModel* HomeModel::create(QQmlEngine* engine, QJSEngine*) {
     // The engine owns what it is handed here and drops it with the window.
     return new HomeModel(engineSingleton<AppModel>(engine));
+}
+
+QStringList HomeModel::fileFilters(int) const {
+    return {MediaFileTypes::nameFilter(L(QStringLiteral("files.supported")),
+                                       MediaFileTypes::extensions()),
+            MediaFileTypes::anyFileFilter(L(QStringLiteral("files.all")))};
+}
+
+QStringList HomeModel::videoFilters(int) const {
+    return {MediaFileTypes::nameFilter(L(QStringLiteral("files.videos")),
+                                       MediaFileTypes::videoExtensions())};
 }
 
 void HomeModel::useQuickTool(const QString& key) {
@@ -27,4 +63,20 @@ void HomeModel::useQuickTool(const QString& key) {
         emit filesRequested();
     else
         m_app->setShowEditor(true);
+}
+
+void HomeModel::importFiles(const QList<QUrl>& files) {
+    if (const QUrl folder = folderOf(files, m_fileFolder); folder != m_fileFolder) {
+        m_fileFolder = folder;
+        emit fileFolderChanged();
+    }
+    m_app->importURLs(files);
+}
+
+void HomeModel::importVideos(const QList<QUrl>& videos) {
+    if (const QUrl folder = folderOf(videos, m_videoFolder); folder != m_videoFolder) {
+        m_videoFolder = folder;
+        emit videoFolderChanged();
+    }
+    m_app->importVideos(videos);
 }

@@ -1,4 +1,3 @@
-import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -227,8 +226,9 @@ Page {
         id: fileImporter
         objectName: "fileImporter"
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Audio and video (*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp4 *.m4v *.mov *.mkv *.webm *.avi)", "All files (*)"]
-        onAccepted: AppModel.importFiles(selectedFiles)
+        currentFolder: HomeModel.fileFolder
+        nameFilters: HomeModel.fileFilters(Texts.revision)
+        onAccepted: HomeModel.importFiles(selectedFiles)
 
         Connections {
             target: HomeModel
@@ -240,9 +240,9 @@ Page {
         id: videoPicker
         objectName: "videoPicker"
         fileMode: FileDialog.OpenFiles
-        currentFolder: StandardPaths.writableLocation(StandardPaths.MoviesLocation)
-        nameFilters: ["Videos (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.mpg *.mpeg *.3gp)"]
-        onAccepted: AppModel.importPickedVideos(selectedFiles)
+        currentFolder: HomeModel.videoFolder
+        nameFilters: HomeModel.videoFilters(Texts.revision)
+        onAccepted: HomeModel.importVideos(selectedFiles)
     }
 
     component Tile: AbstractButton {
