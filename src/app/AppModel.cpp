@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,33 +24,6 @@ template <typename T> bool assign(T& field, const T& value) {
         return false;
     field = value;
     return true;
-}
-
-// A failure that a later pick-up would meet again: the file is gone or not usable audio.
-bool isLasting(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AudioError& error) {
-        switch (error.code()) {
-        case AudioError::Code::missingSource:
-        case AudioError::Code::noAudio:
-        case AudioError::Code::unsupported:
-        case AudioError::Code::corrupt:
-        case AudioError::Code::protectedMedia:
-            return true;
-        default:
-            return false;
-        }
-    } catch (...) {
-        return false;
-    }
-}
-
-// The share tool keeps equal names apart with a "<UUID>-" prefix that the user never chose.
-QString withoutSharePrefix(const QString& name) {
-    static const QRegularExpression prefix(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}-(?=.)"));
-    return QString(name).remove(prefix);
 }
 
 // The "defaultFormat" setting; MP3 when unset or naming no format.
@@ -74,7 +46,7 @@ bool preserveMusicTags(const UserDefaults& defaults) {
 AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_batch(new BatchCoordinator(std::move(workspace), this)),
-      m_playback(new PlaybackService(this)) {
+      m_playback(new PlaybackService(this)), m_inboxPickup(m_options.makeImporter) {
     connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
         if (hasJobs() != had) {
             had = hasJobs();
@@ -308,49 +280,19 @@ QCoro::Task<> AppModel::receiveInbox() {
     if (!folder)
         co_return;
     m_receivingInbox = true;
-    const ShareInbox inbox(*folder, workspace().fileSystem());
-    const FileImporter importFile = m_options.makeImporter(workspace());
-    for (const QString& shareFolder : inbox.shareFolders()) {
-        const std::optional<QStringList> names = inbox.manifest(shareFolder);
-        if (!names)
-            continue;
-        bool complete = true;
-        for (const QString& name : *names) {
-            const QString token = shareFolder + QLatin1Char('/') + name;
-            const bool known =
-                m_settledTokens.contains(token) ||
-                std::any_of(m_sources.cbegin(), m_sources.cend(),
-                            [&](const MediaSource& s) { return s.importToken == token; });
-            if (known)
-                continue;
-            std::optional<MediaSource> imported;
-            std::exception_ptr failure;
-            try {
-                imported =
-                    co_await importFile(QUrl::fromLocalFile(inbox.filePath(shareFolder, name)));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure) {
-                setError(errorText(failure));
-                if (isLasting(failure))
-                    m_settledTokens.insert(token);
-                else
-                    complete = false;
-                continue;
-            }
-            imported->importToken = token;
-            imported->originalName = withoutSharePrefix(imported->originalName);
-            if (!adoptShared(*imported))
-                complete = false;
-        }
-        if (complete)
-            inbox.remove(shareFolder); // a leftover is deleted by the next pick-up
-    }
+    ShareInboxPickup::Edit edit;
+    edit.holds = [this](const QString& token) {
+        return std::any_of(m_sources.cbegin(), m_sources.cend(),
+                           [&](const MediaSource& s) { return s.importToken == token; });
+    };
+    edit.adopt = [this](const MediaSource& source) { return adoptShared(source); };
+    edit.report = [this](const QString& text) { setError(text); };
+    QCoro::Task<> pickUp = m_inboxPickup.receive(*folder, workspace(), std::move(edit));
+    co_await pickUp;
     m_receivingInbox = false;
 }
 
-bool AppModel::adoptShared(MediaSource source) {
+bool AppModel::adoptShared(const MediaSource& source) {
     EditorDraft withSource = draft();
     withSource.sources.append(source);
     withSource.selectedIDs.insert(source.id);

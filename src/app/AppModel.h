@@ -8,6 +8,7 @@
 #include "MediaSource.h"
 #include "PlaybackService.h"
 #include "RecipeValue.h"
+#include "ShareInboxPickup.h"
 #include "Workspace.h"
 
 #include <QCoroTask>
@@ -137,7 +138,7 @@ private:
     void saveDraft();
     EditorDraft draft() const;
     // The new source of a pick-up, saved with the draft before it joins the edit.
-    bool adoptShared(MediaSource source);
+    bool adoptShared(const MediaSource& source);
 
     QVariantList sourcesForView() const;
     QStringList selectedIDsForView() const;
@@ -167,6 +168,5 @@ private:
     bool m_merge = false;
     int m_tab = 0;
     bool m_loadingDraft = true;
-    // Shared files that failed for a lasting reason; their one alert has been shown.
-    QSet<QString> m_settledTokens;
+    ShareInboxPickup m_inboxPickup;
 };

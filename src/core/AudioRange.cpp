@@ -6,12 +6,10 @@
 
 namespace {
 
-constexpr double longestSeconds = 604800; // one week
-
 const auto fields = std::tuple{Field{"start", &AudioRange::start}, Field{"end", &AudioRange::end}};
 
 qint64 microseconds(double seconds) {
-    if (!(seconds >= 0) || seconds > longestSeconds)
+    if (!(seconds >= 0) || seconds > AudioRange::longestSeconds)
         return -1;
     return qint64(std::round(seconds * 1e6)); // std::round takes halves away from zero
 }

@@ -9,7 +9,11 @@ struct AudioRange {
     qint64 start = 0;
     qint64 end = 0;
 
-    // Seconds to microseconds, each bound on its own; a bad bound becomes -1.
+    // The latest bound a range built from seconds can have: one week.
+    static constexpr double longestSeconds = 604800;
+
+    // Seconds to microseconds, each bound on its own; a bad bound (also one past
+    // longestSeconds) becomes -1.
     static AudioRange fromSeconds(double start, double end);
 
     double startSeconds() const { return double(start) / 1e6; }

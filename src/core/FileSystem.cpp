@@ -173,22 +173,32 @@ void FileSystem::removeTree(const QString& path) const {
     removeEntryAt(folder.get(), QFile::encodeName(entry.fileName()), path);
 }
 
-void FileSystem::copyFile(const QString& from, const QString& to) const {
+FileSystem::ReadableFile FileSystem::openRegularFile(const QString& path) const {
     // O_NONBLOCK: a pipe put in the file's place after the caller looked must not hang the open.
-    const FileDescriptor source(
-        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!source.isOpen())
-        fail(QStringLiteral("Opening %1"), from, errno);
+    ReadableFile file{FileDescriptor(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))};
+    if (!file.descriptor.isOpen())
+        fail(QStringLiteral("Opening %1"), path, errno);
     struct stat status {};
-    if (::fstat(source.get(), &status) != 0)
-        fail(QStringLiteral("Reading %1"), from, errno);
+    if (::fstat(file.descriptor.get(), &status) != 0)
+        fail(QStringLiteral("Reading %1"), path, errno);
     if (!S_ISREG(status.st_mode))
-        fail(QStringLiteral("Copying %1"), from, EINVAL);
+        fail(QStringLiteral("Opening %1"), path, EINVAL);
+    file.size = status.st_size;
+    return file;
+}
+
+void FileSystem::copyFile(const QString& from, const QString& to) const {
+    copyFile(openRegularFile(from), from, to);
+}
+
+void FileSystem::copyFile(const ReadableFile& source, const QString& from,
+                          const QString& to) const {
     const FileDescriptor copy = createExclusive(to);
     RemoveUnlessKept cleanup(QFile::encodeName(to));
     std::vector<char> chunk(copyChunkBytes);
     for (;;) {
-        const ssize_t count = ::read(source.get(), chunk.data(), chunk.size());
+        const ssize_t count = ::read(source.descriptor.get(), chunk.data(), chunk.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

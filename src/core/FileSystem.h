@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -7,8 +9,6 @@
 #include <QStringList>
 
 #include <memory>
-
-class FileDescriptor;
 
 // Every change the app makes to the disk passes through here, one step at a time, so that a test
 // can make any single step fail the way the OS would and look at what is left. Failures are thrown
@@ -39,9 +39,22 @@ public:
     void remove(const QString& path) const;
     // Removes a file, link or folder with all it holds, never following a symbolic link.
     void removeTree(const QString& path) const;
+
+    // A regular file open for reading, and its size when it was opened.
+    struct ReadableFile {
+        FileDescriptor descriptor;
+        qint64 size = 0;
+    };
+    // Opens a regular file (following links) for reading. The open never waits, so a pipe or a
+    // device found in the file's place cannot hang it; that, a folder, or anything else but a
+    // regular file is then refused with EINVAL.
+    ReadableFile openRegularFile(const QString& path) const;
+
     // Copies a regular file (following links) into a new owner-only file that may not exist yet.
     // The copy is a new file with times of its own; one that fails part-way is removed again.
     void copyFile(const QString& from, const QString& to) const;
+    // The same from a file opened above; `from` names it in errors.
+    void copyFile(const ReadableFile& source, const QString& from, const QString& to) const;
 
     // For files written piece by piece: a new owner-only file (refusing an existing one), whole
     // writes at its position, and a flush of its content to the disk.

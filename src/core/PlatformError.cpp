@@ -3,6 +3,6 @@
 #include <cstring>
 
 PlatformError PlatformError::fromErrno(const QString& action, int error) {
-    return PlatformError(action + QStringLiteral(": ") +
-                         QString::fromLocal8Bit(std::strerror(error)));
+    return PlatformError(
+        action + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)), error);
 }

@@ -8,14 +8,18 @@
 // (strerror, av_strerror, QFile::errorString, ...).
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit PlatformError(const QString& message, int errorNumber = 0)
+        : std::runtime_error(message.toStdString()), m_message(message),
+          m_errorNumber(errorNumber) {}
 
     QString message() const { return m_message; }
+    // The errno the failure came with; 0 when it came from elsewhere.
+    int errorNumber() const { return m_errorNumber; }
 
     // The message of errno, prefixed with what was being done.
     static PlatformError fromErrno(const QString& action, int error);
 
 private:
     QString m_message;
+    int m_errorNumber;
 };

@@ -89,14 +89,15 @@ public:
                                         std::stop_token cancel = {});
 
     // Removes the item's file, its waveform caches and the item, saves the queue and forgets the
-    // item's journal record. Throws when the file cannot be removed (nothing has changed then),
-    // or the save's or the journal's error (the item and its file are gone already).
+    // item's journal record. Throws the refusal after a failed recovery or when the file cannot
+    // be removed (nothing has changed then), or the save's or the journal's error (the item and
+    // its file are gone already).
     void deleteItem(const LibraryItem& item);
     // Gives the item the safe form of the title, and its file the matching name, through the
     // journal; the file is hashed off the main thread. Nothing happens for an item no longer in
-    // the library or a name that stays the same. Throws the journal's error (nothing changed),
-    // or the save's or acknowledgement's (the renamed item stays, the record is replayed at the
-    // next start).
+    // the library or a name that stays the same. Throws the refusal after a failed recovery or
+    // the journal's error (nothing changed then), or the save's or acknowledgement's (the
+    // renamed item stays, the record is replayed at the next start).
     QCoro::Task<> rename(LibraryItem item, QString title);
     // Notes that the item's file has been saved out by the user.
     Q_INVOKABLE void markExported(const LibraryItem& item);

@@ -14,16 +14,30 @@ void blockingCall(QObject* receiver, const std::function<void()>& work,
         work();
         return;
     }
+    if (abandon.stop_requested())
+        throw CancellationError();
+    enum class Stage { posted, running, ran, abandoned };
     struct Handshake {
         std::mutex mutex;
-        std::condition_variable_any ran;
-        bool done = false;
+        std::condition_variable_any changed;
+        Stage stage = Stage::posted;
         std::exception_ptr error;
     };
     const auto handshake = std::make_shared<Handshake>();
     QMetaObject::invokeMethod(
         receiver,
-        [handshake, work] {
+        [handshake, work, abandon] {
+            {
+                const std::lock_guard lock(handshake->mutex);
+                // Whoever abandons us may already have freed what the work refers to; checked
+                // here too, since the waiting thread may not have woken yet.
+                if (handshake->stage == Stage::abandoned || abandon.stop_requested()) {
+                    handshake->stage = Stage::abandoned;
+                    handshake->changed.notify_all();
+                    return;
+                }
+                handshake->stage = Stage::running;
+            }
             std::exception_ptr error;
             try {
                 work();
@@ -32,13 +46,20 @@ void blockingCall(QObject* receiver, const std::function<void()>& work,
             }
             const std::lock_guard lock(handshake->mutex);
             handshake->error = error;
-            handshake->done = true;
-            handshake->ran.notify_all();
+            handshake->stage = Stage::ran;
+            handshake->changed.notify_all();
         },
         Qt::QueuedConnection);
     std::unique_lock lock(handshake->mutex);
-    if (!handshake->ran.wait(lock, abandon, [&] { return handshake->done; }))
+    handshake->changed.wait(lock, abandon, [&] {
+        return handshake->stage == Stage::ran || handshake->stage == Stage::abandoned;
+    });
+    if (handshake->stage == Stage::posted || handshake->stage == Stage::abandoned) {
+        handshake->stage = Stage::abandoned;
         throw CancellationError();
+    }
+    // Once begun, the work uses this thread's values: it is waited for to its end.
+    handshake->changed.wait(lock, [&] { return handshake->stage == Stage::ran; });
     if (handshake->error)
         std::rethrow_exception(handshake->error);
 }

@@ -1,19 +1,22 @@
 #include "ImportService.h"
 
 #include "AudioError.h"
+#include "FFmpegError.h"
 #include "FileNames.h"
 #include "MediaProbe.h"
 #include "PlatformError.h"
 #include "UuidText.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
-#include <sys/stat.h>
+extern "C" {
+#include <libavutil/error.h>
+}
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -26,6 +29,51 @@ bool isLocalFile(const QUrl& url) {
     return url.isLocalFile() && url.host().isEmpty();
 }
 
+// Opens the picked file. What names no regular file is not supported and one that cannot be read
+// is refused as corrupt, both for good; a shortage of the process's own resources passes, and
+// keeps the system's message.
+FileSystem::ReadableFile openPicked(const FileSystem& fileSystem, const QString& path) {
+    try {
+        return fileSystem.openRegularFile(path);
+    } catch (const PlatformError& error) {
+        switch (error.errorNumber()) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+        case EINVAL: // not a regular file
+        case ENXIO:
+        case ENODEV:
+            unsupported();
+        case EACCES:
+        case EPERM:
+        case EIO:
+            throw AudioError(AudioError::Code::corrupt);
+        default:
+            throw;
+        }
+    }
+}
+
+// FFmpeg failed on the copy: data it has no reader for is not supported, data it cannot make
+// sense of is corrupt. Memory, descriptors and the disk fail on their own account.
+std::optional<AudioError::Code> dataFault(const FFmpegError& error) {
+    switch (error.code()) {
+    case AVERROR(ENOMEM):
+    case AVERROR(EMFILE):
+    case AVERROR(ENFILE):
+    case AVERROR(EIO):
+        return std::nullopt;
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_STREAM_NOT_FOUND:
+    case AVERROR_PATCHWELCOME:
+        return AudioError::Code::unsupported;
+    default:
+        return AudioError::Code::corrupt;
+    }
+}
+
 } // namespace
 
 QCoro::Task<MediaSource> ImportService::importFile(QUrl url) {
@@ -36,27 +84,31 @@ MediaSource ImportService::importFileNow(const QUrl& url) const {
     if (!isLocalFile(url))
         unsupported();
     const QString path = url.toLocalFile();
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        throw PlatformError::fromErrno(QStringLiteral("Reading %1").arg(path), errno);
-    if (!S_ISREG(status.st_mode))
-        unsupported();
-    const qint64 size = status.st_size;
-    constexpr qint64 largest = std::numeric_limits<qint64>::max();
-    m_workspace.checkSpace(size > largest / 2 ? largest : 2 * size);
-
+    const FileSystem& fileSystem = m_workspace.fileSystem();
     const QString name =
         uuidText(QUuid::createUuid()) + QLatin1Char('.') + pathExtension(path).toLower();
     const QString destination = m_workspace.sources() + QLatin1Char('/') + name;
-    const FileSystem& fileSystem = m_workspace.fileSystem();
-    fileSystem.copyFile(path, destination);
-    try {
-        return MediaProbe().inspect(destination, QFileInfo(path).fileName(), name);
-    } catch (...) {
+    {
+        const FileSystem::ReadableFile source = openPicked(fileSystem, path);
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        m_workspace.checkSpace(source.size > largest / 2 ? largest : 2 * source.size);
+        fileSystem.copyFile(source, path, destination);
+    }
+    const auto removeCopy = [&] {
         try {
             fileSystem.remove(destination);
         } catch (const PlatformError&) { // the probe's error is the one to report
         }
+    };
+    try {
+        return MediaProbe().inspect(destination, QFileInfo(path).fileName(), name);
+    } catch (const FFmpegError& error) {
+        removeCopy();
+        if (const std::optional<AudioError::Code> code = dataFault(error))
+            throw AudioError(*code);
+        throw;
+    } catch (...) {
+        removeCopy();
         throw;
     }
 }

@@ -17,28 +17,26 @@ using Range = std::optional<AudioRange>;
     throw AudioError(code);
 }
 
-// Capped far beyond any real duration, so that the sum of two stays inside 64 bits.
-qint64 wholeMicroseconds(double seconds) {
-    return qint64(std::min(std::round(seconds * 1e6), 9e18));
-}
-
 // Consecutive parts of `seconds` each, the last ending at the track's end. Counted in whole
 // microseconds, so that a part which would round to nothing is never made.
 QList<Range> splitParts(double duration, double seconds) {
     if (!(duration > 0))
         return {};
-    // Far past the limit whatever the rounding; keeps the microsecond figures in range.
-    if (duration / seconds > 2 * maximumOutputs)
+    // Judged on the figures as stored, before any of them becomes microseconds: a draft may hold
+    // any duration, and no part of one past a range's bounds could be converted.
+    if (!(duration / seconds <= 2 * maximumOutputs))
         fail(AudioError::Code::tooManyOutputs);
-    const qint64 total = wholeMicroseconds(duration);
-    const qint64 step = wholeMicroseconds(seconds);
+    if (duration > AudioRange::longestSeconds)
+        fail(AudioError::Code::invalidRange);
+    const qint64 total = std::llround(duration * 1e6);
+    const qint64 step = std::llround(std::min(seconds, AudioRange::longestSeconds) * 1e6);
     const qint64 count = total / step + (total % step != 0 ? 1 : 0);
     if (count > maximumOutputs)
         fail(AudioError::Code::tooManyOutputs);
     QList<Range> parts;
     parts.reserve(count);
-    for (qint64 start = 0; start < total; start += step)
-        parts.append(AudioRange{start, total - start > step ? start + step : total});
+    for (qint64 i = 0; i < count; ++i)
+        parts.append(AudioRange{i * step, std::min(total, (i + 1) * step)});
     return parts;
 }
 

@@ -20,6 +20,9 @@ QList<LibraryItem>::iterator find(QList<LibraryItem>& library, const QUuid& id) 
 } // namespace
 
 void LibraryEditor::deleteItem(BatchCoordinator& coordinator, const LibraryItem& item) {
+    // The save at the end would be refused: a file removed before it would leave an item that
+    // names nothing at the next start.
+    coordinator.requireRecovered();
     const Workspace& workspace = coordinator.workspace();
     const QString file = workspace.outputURL(item);
     const QFileInfo info(file);
@@ -45,6 +48,9 @@ QCoro::Task<> LibraryEditor::rename(QPointer<BatchCoordinator> coordinator, Libr
     renamed.fileName = libraryFileName(renamed.title, item.id, item.format);
     if (renamed.fileName == item.fileName)
         co_return;
+    // The journal is only replayed by a recovery that succeeds: a record written now would wait
+    // for one that never comes.
+    coordinator->requireRecovered();
 
     const Workspace workspace = coordinator->workspace();
     const QString from = workspace.outputURL(item);

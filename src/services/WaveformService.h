@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DetachedExecutor.h"
 #include "MediaSource.h"
-#include "SerialExecutor.h"
 #include "Workspace.h"
 
 #include <QCoroTask>
@@ -14,8 +14,8 @@
 
 // Draws a track as a row of 8,192 peaks, one per equal slice of its duration, computed in one
 // decoding pass and kept in "Waveforms" so that the next request for the same id and track
-// decodes nothing. Made for one call and dropped; the work runs on the service's own serial
-// executor and is awaited by its caller.
+// decodes nothing. Made for one call and dropped, also while the call runs: the work runs on the
+// shared pool, is awaited by its caller, and is cancelled by the service's end.
 class WaveformService {
 public:
     // Receives the leading peaks that are final and the fraction of the row they make up.
@@ -31,19 +31,15 @@ public:
     // The stored row of the source's id and track, as stored, when the cache holds one;
     // otherwise decodes the track from `url`, or from the source's imported copy, and stores the
     // new row. `onUpdate` runs on the calling thread, which must run an event loop, while the
-    // decoding waits for it. Throws AudioError noAudio for a track the source lacks, the
-    // stream's errors, CancellationError once `stop` is requested, and JsonError or
-    // PlatformError when the row cannot be stored; a failed or cancelled call stores nothing.
+    // decoding waits for it; it is never called once the service has ended. Throws AudioError
+    // noAudio for a track the source lacks, the stream's errors, CancellationError once `stop`
+    // is requested or the service ends, and JsonError or PlatformError when the row cannot be
+    // stored; a failed or cancelled call stores nothing.
     QCoro::Task<QList<float>> waveform(MediaSource source, qint64 track,
                                        std::optional<QString> url = std::nullopt,
                                        UpdateCallback onUpdate = {}, std::stop_token stop = {});
 
 private:
-    QList<float> waveformNow(const MediaSource& source, qint64 track,
-                             const std::optional<QString>& url, const UpdateCallback& onUpdate,
-                             const std::stop_token& stop) const;
-    std::optional<QList<float>> cached(const QString& path) const;
-
     Workspace m_workspace;
-    SerialExecutor m_executor;
+    DetachedExecutor m_executor;
 };

@@ -230,13 +230,13 @@ void copyInto(Archive& archive, Entry& entry, const QString& path, qint64 record
 QCoro::Task<QString> ZIPExporter::exportItems(QList<LibraryItem> items, Workspace workspace,
                                               std::stop_token stop) {
     return m_executor.run(
-        [this, items = std::move(items), workspace = std::move(workspace), stop = std::move(stop)] {
-            return exportItemsNow(items, workspace, stop);
-        });
+        [items = std::move(items), workspace = std::move(workspace)](
+            const std::stop_token& cancel) { return exportItemsNow(items, workspace, cancel); },
+        std::move(stop));
 }
 
 QString ZIPExporter::exportItemsNow(const QList<LibraryItem>& items, const Workspace& workspace,
-                                    const std::stop_token& stop) const {
+                                    const std::stop_token& stop) {
     if (items.isEmpty() || items.size() > maxEntries)
         fail(AudioError::Code::unsupported);
     qint64 required = spareBytes;

@@ -77,6 +77,9 @@ class ImportServiceTest : public QObject {
             TestFiles::write(path, {});
         } else if (kind == QLatin1String("noise")) {
             TestFiles::write(path, TestFiles::randomBytes(20'000));
+        } else if (kind == QLatin1String("unreadable")) {
+            if (!TestFiles::makeUnreadable(path))
+                return {};
         }
         return path;
     }
@@ -138,15 +141,19 @@ private slots:
                               << "";
         QTest::newRow("missing file") << "missing"
                                       << "Gone.wav"
-                                      << "platform"
+                                      << "unsupported"
                                       << "";
+        QTest::newRow("unreadable file") << "unreadable"
+                                         << "Locked.wav"
+                                         << "corrupt"
+                                         << "";
         QTest::newRow("zero bytes, refused by the probe") << "empty"
                                                           << "Empty.wav"
                                                           << "corrupt"
                                                           << "";
         QTest::newRow("not media, refused by the probe") << "noise"
                                                          << "Noise.mp3"
-                                                         << "platform"
+                                                         << "corrupt"
                                                          << "";
     }
     void importsCopies() {
@@ -156,6 +163,8 @@ private slots:
         QFETCH(QString, ending);
 
         const QString path = makePick(kind, name);
+        if (path.isEmpty())
+            QSKIP("no way to make a file unreadable here");
         // The copy is a new file: the sweep of old sources must see the time of the import.
         if (kind == QLatin1String("audio"))
             TestFiles::setModified(path, 1'000'000'000);

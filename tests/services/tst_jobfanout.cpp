@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -62,6 +63,8 @@ private slots:
     void splitParts();
     void refusals_data();
     void refusals();
+    void absurdSplits_data();
+    void absurdSplits();
 };
 
 void TestJobFanOut::workedExample() {
@@ -238,6 +241,9 @@ void TestJobFanOut::splitParts_data() {
         << 1.1 << 0.1 << qsizetype(11) << "1000000-1100000";
     QTest::addRow("1000 parts") << 100.0 << 0.1 << qsizetype(1000) << "99900000-100000000";
     QTest::addRow("empty track") << 0.0 << 1.0 << qsizetype(0) << "";
+    QTest::addRow("a week in 1000 parts")
+        << 604800.0 << 604.8 << qsizetype(1000) << "604195200000-604800000000";
+    QTest::addRow("part longer than any range") << 100.0 << 1e300 << qsizetype(1) << "0-100000000";
 }
 
 void TestJobFanOut::splitParts() {
@@ -365,6 +371,37 @@ void TestJobFanOut::refusals() {
     ConversionRecipe recipe;
     edit(recipe);
     QCOMPARE(outcome([&] { JobFanOut::jobs(sources, recipe, merge); }), result);
+}
+
+// Durations a damaged or hostile draft may hold: refused before they are counted in microseconds.
+void TestJobFanOut::absurdSplits_data() {
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("result");
+
+    QTest::addRow("two parts of 4.6e12 s") << 9e12 << 4.6e12 << "invalidRange";
+    QTest::addRow("two parts of 4.7e12 s") << 9.3e12 << 4.7e12 << "invalidRange";
+    QTest::addRow("ten parts of 1e299 s") << 1e300 << 1e299 << "invalidRange";
+    QTest::addRow("one part of the largest double")
+        << std::numeric_limits<double>::max() << std::numeric_limits<double>::max()
+        << "invalidRange";
+    QTest::addRow("just past a week") << 604800.5 << 1000.0 << "invalidRange";
+    QTest::addRow("endless") << std::numeric_limits<double>::infinity() << 1e300
+                             << "tooManyOutputs";
+    QTest::addRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1.0 << "ok";
+}
+
+void TestJobFanOut::absurdSplits() {
+    QFETCH(double, duration);
+    QFETCH(double, seconds);
+    QFETCH(QString, result);
+
+    ConversionRecipe recipe;
+    recipe.splitSeconds = seconds;
+    QCOMPARE(outcome([&] {
+                 JobFanOut::jobs({source(QStringLiteral("a.wav"), {duration})}, recipe, false);
+             }),
+             result);
 }
 
 QTEST_GUILESS_MAIN(TestJobFanOut)

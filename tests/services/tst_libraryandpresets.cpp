@@ -177,11 +177,14 @@ void TestLibraryAndPresets::deleteRefusals() {
 void TestLibraryAndPresets::deleteAfterFailedRecovery() {
     const Workspace space = workspace();
     const LibraryItem item = stored(space, "Item");
+    TestFiles::write(waveform(space, item.id, 0), "{}");
     Started started = startDamaged({item});
     QVERIFY(started.coordinator->recoveryFailed());
     QVERIFY_THROWS_EXCEPTION(PlatformError, started.coordinator->deleteItem(item));
-    QVERIFY(started.coordinator->library().isEmpty());
-    QVERIFY(!QFileInfo::exists(space.outputURL(item)));
+    // Refused before anything is touched: the next start still finds the item's file.
+    QCOMPARE(started.coordinator->library().size(), 1);
+    QCOMPARE(TestFiles::read(space.outputURL(item)), QByteArray("Item"));
+    QVERIFY(QFileInfo::exists(waveform(space, item.id, 0)));
     QCOMPARE(TestFiles::read(at(space, "queue-library.json")), QByteArray("{"));
 }
 
@@ -253,12 +256,12 @@ void TestLibraryAndPresets::renameAfterFailedRecovery() {
     const Workspace space = workspace();
     const LibraryItem item = stored(space, "Old");
     Started started = startDamaged({item});
+    const QStringList files = TestFiles::entries(space.library());
     QVERIFY_THROWS_EXCEPTION(PlatformError, renameNow(*started.coordinator, item, "New"));
-    // The renamed item stays in memory and its record waits for the next start.
-    const LibraryItem renamed = started.coordinator->library()[0];
-    QCOMPARE(renamed.title, QStringLiteral("New"));
-    QVERIFY(QFileInfo::exists(space.outputURL(renamed)));
-    QCOMPARE(TestFiles::entries(space.journal()), QStringList{uuidText(item.id) + ".json"});
+    // No journal record either: none would be replayed while the queue cannot be read.
+    QCOMPARE(started.coordinator->library()[0].fileName, item.fileName);
+    QCOMPARE(TestFiles::entries(space.library()), files);
+    QVERIFY(TestFiles::entries(space.journal()).isEmpty());
     QCOMPARE(TestFiles::read(at(space, "queue-library.json")), QByteArray("{"));
 }
 

@@ -8,12 +8,14 @@
 #include "TestFiles.h"
 #include "TestSignal.h"
 #include "UuidText.h"
+#include "Watchdog.h"
 #include "WaveformCache.h"
 #include "WaveformPeaks.h"
 #include "WaveformService.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 Q_DECLARE_METATYPE(std::vector<float>)
@@ -62,6 +65,25 @@ void verifyLevelMaxima(const QList<float>& level, const QList<float>& row) {
         QCOMPARE(level[j], *std::max_element(first, first + width));
     }
 }
+
+// Runs the action once, as the first call posted to a bare QObject of this thread (a progress
+// report on its way) is about to be delivered.
+class BeforeFirstReport : public QObject {
+public:
+    explicit BeforeFirstReport(std::function<void()> action) : m_action(std::move(action)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (m_action && event->type() == QEvent::MetaCall &&
+            receiver->metaObject() == &QObject::staticMetaObject && receiver->thread() == thread())
+            std::exchange(m_action, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -353,6 +375,41 @@ private slots:
         };
         QCOMPARE(outcome([&] { waveform(source, 0, std::nullopt, refuse); }),
                  QStringLiteral("encode"));
+        QVERIFY(!QFileInfo::exists(cachePath(source.id)));
+    }
+
+    // A screen that owns the service may close while a report is on its way to it, or while it
+    // applies one. The service's end cancels the decoding and returns without waiting for it; a
+    // report not yet applied is dropped, since what it reports to may be gone.
+    void droppedWhileReporting_data() {
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("report pending") << true;
+        QTest::newRow("report being applied") << false;
+    }
+
+    void droppedWhileReporting() {
+        QFETCH(bool, pending);
+        const MediaSource source = withNewId(m_tone);
+        auto service = std::make_unique<WaveformService>(m_workspace);
+        const Watchdog watchdog;
+        int applied = 0;
+        const auto onUpdate = [&](const QList<float>&, double) {
+            ++applied;
+            if (pending || !service)
+                return;
+            service.reset();
+            // The decoding waits for this very report, so it cannot have finished meanwhile.
+            QVERIFY(QTest::qWaitFor([&] { return watchdog.ticks() >= 3; }));
+        };
+        const BeforeFirstReport beforeReport([&] {
+            if (pending)
+                service.reset();
+        });
+
+        QCoro::Task<QList<float>> running = service->waveform(source, 0, std::nullopt, onUpdate);
+        QVERIFY_THROWS_EXCEPTION(CancellationError, awaitTask(std::move(running)));
+        QVERIFY(!service);
+        QCOMPARE(applied, pending ? 0 : 1);
         QVERIFY(!QFileInfo::exists(cachePath(source.id)));
     }
 

@@ -4,6 +4,8 @@
 #include "FaultyFileSystem.h"
 #include "Outcome.h"
 #include "TestFiles.h"
+#include "Watchdog.h"
+#include "WorkerGate.h"
 #include "ZIPExporter.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <stop_token>
 
 namespace {
@@ -496,6 +499,32 @@ private slots:
             ZIPExporter().exportItems({addFile("A-00000001.wav", "a")}, workspaceWith(disk)));
         QVERIFY(QFile::exists(archive));
         QVERIFY(!writtenOnMainThread);
+    }
+
+    // The library screen may close while its export runs: dropping the exporter cancels the
+    // export without waiting for it, and the export still removes its archive on its own.
+    void droppedMidExport() {
+        const QList<LibraryItem> items = {addFile("A-00000001.wav", QByteArray(300'000, 'a')),
+                                          addFile("B-00000002.wav", "b")};
+        const auto gate = std::make_shared<WorkerGate>();
+        // Held at the first chunk of data, after the local header.
+        const auto disk = std::make_shared<FaultyFileSystem>(
+            [gate, writes = 0](int, FileSystem::Operation operation, const QString&) mutable {
+                if (operation == FileSystem::Operation::write && ++writes == 2)
+                    gate->hold();
+                return 0;
+            });
+        auto exporter = std::make_unique<ZIPExporter>();
+        QCoro::Task<QString> exporting = exporter->exportItems(items, workspaceWith(disk));
+        QTRY_VERIFY(gate->holding());
+
+        const Watchdog watchdog;
+        exporter.reset();
+        QTRY_VERIFY(watchdog.ticks() >= 3);
+        QVERIFY2(gate->holding(), "the exporter's end waited for the export");
+        gate->open();
+        QVERIFY_THROWS_EXCEPTION(CancellationError, awaitTask(std::move(exporting)));
+        QVERIFY(archives().isEmpty());
     }
 };
 

@@ -8,6 +8,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace TestFiles {
 
@@ -39,6 +42,22 @@ QByteArray randomBytes(qsizetype size, quint32 seed) {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool makeUnreadable(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto unreadable = [&] {
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return errno == EACCES;
+        ::close(fd);
+        return false;
+    };
+    write(path, "RIFF");
+    if (::chmod(name.constData(), 0) == 0 && unreadable())
+        return true;
+    QFile::remove(path);
+    return QFile::link(QStringLiteral("/proc/sys/vm/drop_caches"), path) && unreadable();
 }
 
 void setModified(const QString& path, qint64 unixSeconds) {

@@ -16,6 +16,10 @@ QByteArray randomBytes(qsizetype size, quint32 seed = 1);
 QStringList entries(const QString& folder);
 // Sets the modification time of the file, or of the link itself, to whole seconds since 1970.
 void setModified(const QString& path, qint64 unixSeconds);
+// Puts a regular file at path that this process cannot open for reading: one without read
+// permission, or, for root, who reads anything, a link to a kernel setting that is write-only even
+// for root. False when neither works here.
+bool makeUnreadable(const QString& path);
 // Permission bits of the file or folder.
 unsigned mode(const QString& path);
 

@@ -11,6 +11,7 @@ public:
     Watchdog();
 
     qint64 elapsed() const { return m_clock.elapsed(); }
+    qsizetype ticks() const { return m_ticks.size(); }
     // The longest time the loop went without a tick, up to `until` (ms since the start).
     qint64 longestGap(qint64 until) const;
     // Blocked, the loop would not tick for about as long as the whole work; a loaded machine

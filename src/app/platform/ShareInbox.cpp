@@ -34,10 +34,19 @@ QStringList ShareInbox::shareFolders() const {
 }
 
 std::optional<QStringList> ShareInbox::manifest(const QString& shareFolder) const {
-    QFile file(filePath(shareFolder, QStringLiteral("manifest.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<FileSystem::ReadableFile> opened;
+    try {
+        opened =
+            m_fileSystem->openRegularFile(filePath(shareFolder, QStringLiteral("manifest.json")));
+    } catch (const PlatformError&) {
         return std::nullopt;
-    // One byte past the limit is enough to tell that the file is too large.
+    }
+    if (opened->size > manifestLimit)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(opened->descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    // The file may have grown since it was opened: one byte past the limit tells.
     const QByteArray bytes = file.read(manifestLimit + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > manifestLimit)
         return std::nullopt;

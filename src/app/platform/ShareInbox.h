@@ -20,9 +20,9 @@ public:
     // Every entry of the inbox, hidden ones included, unsorted; none when it cannot be listed.
     QStringList shareFolders() const;
 
-    // The names a share folder lists, or nothing when its manifest is missing, larger than
-    // 99,999 bytes, not an array of strings, longer than 100 names or names a file outside the
-    // folder.
+    // The names a share folder lists, or nothing when its manifest is missing, not a regular
+    // file (a pipe would never end the read), larger than 99,999 bytes, not an array of strings,
+    // longer than 100 names or names a file outside the folder.
     std::optional<QStringList> manifest(const QString& shareFolder) const;
 
     QString filePath(const QString& shareFolder, const QString& name) const;
