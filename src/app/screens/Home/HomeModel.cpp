@@ -4,6 +4,7 @@
 #include "EngineSingleton.h"
 #include "Localization.h"
 #include "MediaFileTypes.h"
+#include "StoreChanged.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,17 +67,12 @@ void HomeModel::useQuickTool(const QString& key) {
 }
 
 void HomeModel::importFiles(const QList<QUrl>& files) {
-    if (const QUrl folder = folderOf(files, m_fileFolder); folder != m_fileFolder) {
-        m_fileFolder = folder;
-        emit fileFolderChanged();
-    }
+    storeChanged(m_fileFolder, folderOf(files, m_fileFolder), this, &HomeModel::fileFolderChanged);
     m_app->importURLs(files);
 }
 
 void HomeModel::importVideos(const QList<QUrl>& videos) {
-    if (const QUrl folder = folderOf(videos, m_videoFolder); folder != m_videoFolder) {
-        m_videoFolder = folder;
-        emit videoFolderChanged();
-    }
+    storeChanged(m_videoFolder, folderOf(videos, m_videoFolder), this,
+                 &HomeModel::videoFolderChanged);
     m_app->importVideos(videos);
 }
