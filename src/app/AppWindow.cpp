@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -28,6 +29,7 @@ AppWindow::AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, 
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     // Noto covers every script of the interface languages; fontconfig picks the face per script.
     QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brevanta.svg")));
 }
 
 bool AppWindow::load() {

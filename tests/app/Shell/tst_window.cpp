@@ -158,6 +158,7 @@ private slots:
     void homeShowsContinueOnlyWithSources();
     void languageRetitlesTabsAndMirrors();
     void appearanceSwitchesTheTheme();
+    void windowCarriesTheAppIcon();
     void launchPicksUpTheInbox();
     void queueButtonAppearsWithJobs();
     void demoOpensTheEditor();
@@ -354,6 +355,14 @@ void WindowTest::appearanceSwitchesTheTheme() {
     QCOMPARE(app.quick()->color(), light);
     QCOMPARE(UserDefaults().value(QStringLiteral("appearance")).toString(),
              QStringLiteral("light"));
+}
+
+void WindowTest::windowCarriesTheAppIcon() {
+    RunningApp app;
+    const QImage icon = app.quick()->icon().pixmap(64).toImage();
+    QVERIFY(!icon.isNull());
+    // Drawn, not an empty square.
+    QVERIFY(icon.pixelColor(32, 32).alpha() > 0);
 }
 
 void WindowTest::launchPicksUpTheInbox() {
