@@ -310,19 +310,3 @@ QCoro::Task<> AppModel::importVideos(QList<QUrl> videos) {
         QFile::remove(movie->url.toLocalFile()); // a copy left behind is only a temporary file
     }
 }
-
-void AppModel::importFiles(const QList<QUrl>& urls) {
-    importURLs(urls);
-}
-
-void AppModel::pickUpInbox() {
-    receiveInbox();
-}
-
-void AppModel::tryDemo() {
-    demo();
-}
-
-void AppModel::importPickedVideos(const QList<QUrl>& videos) {
-    importVideos(videos);
-}

@@ -5,6 +5,7 @@
 #include "EngineSingleton.h"
 #include "TextLookup.h"
 
+#include <QCoroQml>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -19,6 +20,7 @@ AppWindow::AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, 
     // Once per process, before the first engine loads anything.
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        QCoro::Qml::registerTypes();
         return true;
     }();
     Q_UNUSED(styled);

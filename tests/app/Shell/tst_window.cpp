@@ -7,7 +7,9 @@
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
+#include <QCoroQmlTask>
 #include <QDir>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -162,6 +164,7 @@ private slots:
     void launchPicksUpTheInbox();
     void queueButtonAppearsWithJobs();
     void demoOpensTheEditor();
+    void qmlChainsOnTheImport();
     void renders();
 };
 
@@ -405,6 +408,24 @@ void WindowTest::demoOpensTheEditor() {
     app.settle();
     QVERIFY(app.shows(QStringLiteral("continueEditing")));
     app.render(QStringLiteral("home-with-source"));
+}
+
+void WindowTest::qmlChainsOnTheImport() {
+    RunningApp app({1040, 1400});
+    QQmlEngine* engine = qmlEngine(app.quick());
+    QVERIFY(engine);
+    QObject probe;
+    QJSEngine::setObjectOwnership(app.model.get(), QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&probe, QJSEngine::CppOwnership);
+    // What a screen writes: AppModel.demo().then(...), run once the import has ended.
+    const QJSValue note = engine->evaluate(
+        QStringLiteral("(function(probe, model) { return function() {"
+                       "    probe.objectName = 'sources ' + model.sources.length } })"));
+    QCoro::QmlTask task;
+    QVERIFY(QMetaObject::invokeMethod(app.model.get(), "demo", Q_RETURN_ARG(QCoro::QmlTask, task)));
+    QVERIFY(probe.objectName().isEmpty());
+    task.then(note.call({engine->newQObject(&probe), engine->newQObject(app.model.get())}));
+    QTRY_COMPARE(probe.objectName(), QStringLiteral("sources 1"));
 }
 
 void WindowTest::renders() {

@@ -66,13 +66,13 @@ void HomeModel::useQuickTool(const QString& key) {
         m_app->setShowEditor(true);
 }
 
-void HomeModel::importFiles(const QList<QUrl>& files) {
+QCoro::QmlTask HomeModel::importFiles(const QList<QUrl>& files) {
     storeChanged(m_fileFolder, folderOf(files, m_fileFolder), this, &HomeModel::fileFolderChanged);
-    m_app->importURLs(files);
+    return m_app->importURLs(files);
 }
 
-void HomeModel::importVideos(const QList<QUrl>& videos) {
+QCoro::QmlTask HomeModel::importVideos(const QList<QUrl>& videos) {
     storeChanged(m_videoFolder, folderOf(videos, m_videoFolder), this,
                  &HomeModel::videoFolderChanged);
-    m_app->importVideos(videos);
+    return m_app->importVideos(videos);
 }

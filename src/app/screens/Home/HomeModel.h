@@ -2,6 +2,7 @@
 
 #include "QuickToolModel.h"
 
+#include <QCoroQmlTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
@@ -38,8 +39,8 @@ public:
     // yet, otherwise opens the editor.
     Q_INVOKABLE void useQuickTool(const QString& key);
     // Imports what the pickers return, in one run, or one run per video.
-    Q_INVOKABLE void importFiles(const QList<QUrl>& files);
-    Q_INVOKABLE void importVideos(const QList<QUrl>& videos);
+    Q_INVOKABLE QCoro::QmlTask importFiles(const QList<QUrl>& files);
+    Q_INVOKABLE QCoro::QmlTask importVideos(const QList<QUrl>& videos);
 
 signals:
     void filesRequested();

@@ -185,7 +185,7 @@ Page {
                             color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b,
                                            parent.down ? 0.2 : 0.12)
                         }
-                        onClicked: AppModel.tryDemo()
+                        onClicked: AppModel.demo()
                     }
                 }
             }
@@ -217,7 +217,7 @@ Page {
         anchors.fill: parent
         keys: ["text/uri-list"]
         onDropped: drop => {
-            AppModel.importFiles(drop.urls)
+            AppModel.importURLs(drop.urls)
             drop.accept(Qt.CopyAction)
         }
     }

@@ -27,12 +27,12 @@ ApplicationWindow {
     }
 
     // The share inbox is picked up when the window first shows and whenever it becomes active.
-    Component.onCompleted: AppModel.pickUpInbox()
+    Component.onCompleted: AppModel.receiveInbox()
     Connections {
         target: Qt.application
         function onStateChanged() {
             if (Qt.application.state === Qt.ApplicationActive)
-                AppModel.pickUpInbox()
+                AppModel.receiveInbox()
         }
     }
 }
