@@ -6,6 +6,7 @@
 #include "PickedMovie.h"
 #include "QueueDocuments.h"
 #include "ShareInbox.h"
+#include "StoreChanged.h"
 #include "UserDefaults.h"
 #include "UuidText.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 const QString demoName = QStringLiteral("Brevanta Demo.wav");
 constexpr qsizetype videoPickLimit = 100;
-
-// Stores the value; announces it only when it differs from the old one.
-template <typename T> bool assign(T& field, const T& value) {
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 // The "defaultFormat" setting; MP3 when unset or naming no format.
 OutputFormat defaultFormat(const UserDefaults& defaults) {
@@ -48,10 +41,7 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
       m_batch(new BatchCoordinator(std::move(workspace), this)),
       m_playback(new PlaybackService(this)), m_inboxPickup(m_options.makeImporter) {
     connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
-        if (hasJobs() != had) {
-            had = hasJobs();
-            emit hasJobsChanged();
-        }
+        storeChanged(had, hasJobs(), this, &AppModel::hasJobsChanged);
     });
     restoreDraft();
 }
@@ -115,8 +105,7 @@ void AppModel::saveDraft() {
 }
 
 void AppModel::setSources(const QList<MediaSource>& sources) {
-    if (assign(m_sources, sources))
-        emit sourcesChanged();
+    storeChanged(m_sources, sources, this, &AppModel::sourcesChanged);
     saveDraft();
 }
 
@@ -127,8 +116,7 @@ void AppModel::appendSource(const MediaSource& source) {
 }
 
 void AppModel::setSelectedIDs(const QSet<QUuid>& ids) {
-    if (assign(m_selectedIDs, ids))
-        emit selectedIDsChanged();
+    storeChanged(m_selectedIDs, ids, this, &AppModel::selectedIDsChanged);
     saveDraft();
 }
 
@@ -141,14 +129,12 @@ void AppModel::insertSelectedID(const QUuid& id) {
 }
 
 void AppModel::setRecipe(const ConversionRecipe& recipe) {
-    if (assign(m_recipe, recipe))
-        emit recipeChanged();
+    storeChanged(m_recipe, recipe, this, &AppModel::recipeChanged);
     saveDraft();
 }
 
 void AppModel::setMerge(bool merge) {
-    if (assign(m_merge, merge))
-        emit mergeChanged();
+    storeChanged(m_merge, merge, this, &AppModel::mergeChanged);
     saveDraft();
 }
 
@@ -173,38 +159,31 @@ void AppModel::convert() {
 }
 
 void AppModel::setError(const std::optional<QString>& error) {
-    if (assign(m_error, error))
-        emit errorChanged();
+    storeChanged(m_error, error, this, &AppModel::errorChanged);
 }
 
 void AppModel::setEditingPresetID(const std::optional<QUuid>& id) {
-    if (assign(m_editingPresetID, id))
-        emit editingPresetIDChanged();
+    storeChanged(m_editingPresetID, id, this, &AppModel::editingPresetIDChanged);
 }
 
 void AppModel::setShowEditor(bool show) {
-    if (assign(m_showEditor, show))
-        emit showEditorChanged();
+    storeChanged(m_showEditor, show, this, &AppModel::showEditorChanged);
 }
 
 void AppModel::setShowQueue(bool show) {
-    if (assign(m_showQueue, show))
-        emit showQueueChanged();
+    storeChanged(m_showQueue, show, this, &AppModel::showQueueChanged);
 }
 
 void AppModel::setTab(int tab) {
-    if (assign(m_tab, tab))
-        emit tabChanged();
+    storeChanged(m_tab, tab, this, &AppModel::tabChanged);
 }
 
 void AppModel::setImporting(bool importing) {
-    if (assign(m_importing, importing))
-        emit importingChanged();
+    storeChanged(m_importing, importing, this, &AppModel::importingChanged);
 }
 
 void AppModel::setImportFailures(const QStringList& failures) {
-    if (assign(m_importFailures, failures))
-        emit importFailuresChanged();
+    storeChanged(m_importFailures, failures, this, &AppModel::importFailuresChanged);
 }
 
 QVariantList AppModel::sourcesForView() const {
@@ -330,20 +309,4 @@ QCoro::Task<> AppModel::importVideos(QList<QUrl> videos) {
         co_await importURLs(copy);
         QFile::remove(movie->url.toLocalFile()); // a copy left behind is only a temporary file
     }
-}
-
-void AppModel::importFiles(const QList<QUrl>& urls) {
-    importURLs(urls);
-}
-
-void AppModel::pickUpInbox() {
-    receiveInbox();
-}
-
-void AppModel::tryDemo() {
-    demo();
-}
-
-void AppModel::importPickedVideos(const QList<QUrl>& videos) {
-    importVideos(videos);
 }

@@ -11,6 +11,7 @@
 #include "ShareInboxPickup.h"
 #include "Workspace.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -103,6 +104,15 @@ public:
     int tab() const { return m_tab; }
     void setTab(int tab);
 
+    // The ways media comes in. C++ awaits each as a QCoro::Task; QML calls the same function and
+    // gets a QCoro::QmlTask to chain on, because QCoro cannot await a QmlTask in C++. moc is shown
+    // that signature alone, and its call converts the task.
+#ifdef Q_MOC_RUN
+    Q_INVOKABLE QCoro::QmlTask importURLs(QList<QUrl> urls);
+    Q_INVOKABLE QCoro::QmlTask receiveInbox();
+    Q_INVOKABLE QCoro::QmlTask demo();
+    Q_INVOKABLE QCoro::QmlTask importVideos(QList<QUrl> videos);
+#else
     // One import run over the files, in order; refused with "import.busy" while an import or a
     // pick-up runs. Never throws: failures become one line each of the alert.
     QCoro::Task<> importURLs(QList<QUrl> urls);
@@ -113,12 +123,7 @@ public:
     // Picked videos, each copied aside and imported in a run of its own, in order; the copy is
     // deleted after its run. At most the first 100 are taken.
     QCoro::Task<> importVideos(QList<QUrl> videos);
-
-    // The same operations started from QML, which does not wait for them.
-    Q_INVOKABLE void importFiles(const QList<QUrl>& urls);
-    Q_INVOKABLE void pickUpInbox();
-    Q_INVOKABLE void tryDemo();
-    Q_INVOKABLE void importPickedVideos(const QList<QUrl>& videos);
+#endif
 
 signals:
     void sourcesChanged();
@@ -143,8 +148,12 @@ private:
 
     QVariantList sourcesForView() const;
     QStringList selectedIDsForView() const;
-    RecipeValue recipeValue() const { return RecipeValue(m_recipe); }
-    void setRecipeValue(const RecipeValue& value) { setRecipe(value.recipe()); }
+    RecipeValue recipeValue() const {
+        return RecipeValue(m_recipe);
+    }
+    void setRecipeValue(const RecipeValue& value) {
+        setRecipe(value.recipe());
+    }
     QVariant errorValue() const;
     void setErrorValue(const QVariant& value);
     QVariant editingPresetIDValue() const;

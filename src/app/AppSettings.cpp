@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "DesktopColorScheme.h"
+#include "StoreChanged.h"
 #include "UserDefaults.h"
 
 namespace {
@@ -23,11 +24,7 @@ AppSettings::AppSettings(QObject* parent)
     : QObject(parent), m_desktop(new DesktopColorScheme(this)) {
     m_dark = dark();
     const auto updateDark = [this] {
-        const bool now = dark();
-        if (now == m_dark)
-            return;
-        m_dark = now;
-        emit darkChanged();
+        storeChanged(m_dark, dark(), this, &AppSettings::darkChanged);
     };
     connect(this, &AppSettings::appearanceChanged, this, updateDark);
     connect(m_desktop, &DesktopColorScheme::prefersDarkChanged, this, updateDark);

@@ -5,8 +5,10 @@
 #include "EngineSingleton.h"
 #include "TextLookup.h"
 
+#include <QCoroQml>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -18,6 +20,7 @@ AppWindow::AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, 
     // Once per process, before the first engine loads anything.
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        QCoro::Qml::registerTypes();
         return true;
     }();
     Q_UNUSED(styled);
@@ -28,6 +31,7 @@ AppWindow::AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, 
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     // Noto covers every script of the interface languages; fontconfig picks the face per script.
     QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brevanta.svg")));
 }
 
 bool AppWindow::load() {

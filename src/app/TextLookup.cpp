@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Localization.h"
+#include "TextCatalog.h"
 
 #include <QLocale>
 
@@ -26,4 +27,6 @@ void TextLookup::apply() {
     const QLocale locale = chosen == u"system" ? QLocale::system() : QLocale(chosen);
     QLocale::setDefault(locale);
     m_rightToLeft = locale.textDirection() == Qt::RightToLeft;
+    // Qt's dialogs speak the language of the app's own texts, also where the device's differs.
+    m_qtTexts.apply(TextCatalog::shipped().currentLanguage());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSingleton.h"
+#include "QtTranslations.h"
 
 #include <QObject>
 #include <QString>
@@ -36,4 +37,5 @@ private:
     AppSettings* m_settings;
     int m_revision = 0;
     bool m_rightToLeft = false;
+    QtTranslations m_qtTexts;
 };

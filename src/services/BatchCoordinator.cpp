@@ -11,6 +11,7 @@
 #include "QueueDocuments.h"
 #include "QueueRecovery.h"
 #include "SleepInhibitor.h"
+#include "StoreChanged.h"
 
 #include <QTimer>
 
@@ -60,10 +61,7 @@ BatchCoordinator::BatchCoordinator(Workspace workspace,
 BatchCoordinator::~BatchCoordinator() = default;
 
 void BatchCoordinator::setPaused(bool paused) {
-    if (m_paused == paused)
-        return;
-    m_paused = paused;
-    emit pausedChanged();
+    storeChanged(m_paused, paused, this, &BatchCoordinator::pausedChanged);
 }
 
 QCoro::Task<> BatchCoordinator::awaitRecovery() {
@@ -171,38 +169,23 @@ void BatchCoordinator::setPresets(QList<SavedPreset> presets) {
 }
 
 void BatchCoordinator::setProgress(double progress) {
-    if (m_progress == progress)
-        return;
-    m_progress = progress;
-    emit progressChanged();
+    storeChanged(m_progress, progress, this, &BatchCoordinator::progressChanged);
 }
 
 void BatchCoordinator::setActiveID(const QUuid& id) {
-    if (m_activeID == id)
-        return;
-    m_activeID = id;
-    emit activeIDChanged();
+    storeChanged(m_activeID, id, this, &BatchCoordinator::activeIDChanged);
 }
 
 void BatchCoordinator::setLastError(const QString& text) {
-    if (m_lastError == text)
-        return;
-    m_lastError = text;
-    emit lastErrorChanged();
+    storeChanged(m_lastError, text, this, &BatchCoordinator::lastErrorChanged);
 }
 
 void BatchCoordinator::setRecovering(bool recovering) {
-    if (m_recovering == recovering)
-        return;
-    m_recovering = recovering;
-    emit recoveringChanged();
+    storeChanged(m_recovering, recovering, this, &BatchCoordinator::recoveringChanged);
 }
 
 void BatchCoordinator::setRecoveryFailed(bool failed) {
-    if (m_recoveryFailed == failed)
-        return;
-    m_recoveryFailed = failed;
-    emit recoveryFailedChanged();
+    storeChanged(m_recoveryFailed, failed, this, &BatchCoordinator::recoveryFailedChanged);
 }
 
 bool BatchCoordinator::changeJob(const QUuid& id,

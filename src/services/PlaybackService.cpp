@@ -4,6 +4,7 @@
 #include "CancellationError.h"
 #include "MediaProbe.h"
 #include "PlatformError.h"
+#include "StoreChanged.h"
 
 #include <QPointer>
 
@@ -32,26 +33,18 @@ PlaybackService::~PlaybackService() {
     m_audioThread.wait();
 }
 
-template <typename T>
-void PlaybackService::assign(T& field, const T& value, void (PlaybackService::*changed)()) {
-    if (field == value)
-        return;
-    field = value;
-    emit(this->*changed)();
-}
-
 void PlaybackService::setRate(float rate) {
-    assign(m_rate, rate, &PlaybackService::rateChanged);
+    storeChanged(m_rate, rate, this, &PlaybackService::rateChanged);
     if (m_isPlaying && m_player)
         m_player->setRate(rate);
 }
 
 void PlaybackService::setLoop(bool loop) {
-    assign(m_loop, loop, &PlaybackService::loopChanged);
+    storeChanged(m_loop, loop, this, &PlaybackService::loopChanged);
 }
 
 void PlaybackService::setSelection(const std::optional<AudioRange>& selection) {
-    assign(m_selection, selection, &PlaybackService::selectionChanged);
+    storeChanged(m_selection, selection, this, &PlaybackService::selectionChanged);
 }
 
 QCoro::Task<> PlaybackService::load(QString url, qint64 trackIndex,
@@ -72,10 +65,11 @@ QCoro::Task<> PlaybackService::load(QString url, qint64 trackIndex,
     m_player = std::make_unique<AudioPlayer>(m_audioThread, url, source, trackIndex);
     connect(m_player.get(), &AudioPlayer::failed, this, &PlaybackService::pause);
     connect(m_player.get(), &AudioPlayer::outputLost, this, &PlaybackService::pause);
-    assign(m_duration, source.tracks[trackIndex].duration, &PlaybackService::durationChanged);
-    assign(m_selection, selected, &PlaybackService::selectionChanged);
-    assign(m_loadedURL, url, &PlaybackService::loadedURLChanged);
-    assign(m_loadedTrack, trackIndex, &PlaybackService::loadedTrackChanged);
+    storeChanged(m_duration, source.tracks[trackIndex].duration, this,
+                 &PlaybackService::durationChanged);
+    storeChanged(m_selection, selected, this, &PlaybackService::selectionChanged);
+    storeChanged(m_loadedURL, url, this, &PlaybackService::loadedURLChanged);
+    storeChanged(m_loadedTrack, trackIndex, this, &PlaybackService::loadedTrackChanged);
     m_observer.start();
     if (selected)
         seek(selected->startSeconds());
@@ -96,13 +90,13 @@ void PlaybackService::toggle() {
     if (output.isNull())
         throw PlatformError(QStringLiteral("No audio output device is available"));
     m_player->play(output, m_rate);
-    assign(m_isPlaying, true, &PlaybackService::isPlayingChanged);
+    storeChanged(m_isPlaying, true, this, &PlaybackService::isPlayingChanged);
 }
 
 void PlaybackService::pause() {
     if (m_player)
         m_player->pause();
-    assign(m_isPlaying, false, &PlaybackService::isPlayingChanged);
+    storeChanged(m_isPlaying, false, this, &PlaybackService::isPlayingChanged);
 }
 
 void PlaybackService::stop() {
@@ -110,10 +104,11 @@ void PlaybackService::stop() {
     pause();
     m_observer.stop();
     m_player.reset();
-    assign(m_position, 0.0, &PlaybackService::positionChanged);
-    assign(m_duration, 0.0, &PlaybackService::durationChanged);
-    assign(m_selection, std::optional<AudioRange>(), &PlaybackService::selectionChanged);
-    assign(m_loadedURL, QString(), &PlaybackService::loadedURLChanged);
+    storeChanged(m_position, 0.0, this, &PlaybackService::positionChanged);
+    storeChanged(m_duration, 0.0, this, &PlaybackService::durationChanged);
+    storeChanged(m_selection, std::optional<AudioRange>(), this,
+                 &PlaybackService::selectionChanged);
+    storeChanged(m_loadedURL, QString(), this, &PlaybackService::loadedURLChanged);
 }
 
 void PlaybackService::seek(double seconds) {
@@ -131,7 +126,7 @@ void PlaybackService::observe() {
     if (!m_player)
         return;
     const double time = m_player->currentTime();
-    assign(m_position, time >= 0 ? time : 0.0, &PlaybackService::positionChanged);
+    storeChanged(m_position, time >= 0 ? time : 0.0, this, &PlaybackService::positionChanged);
     if (m_position < end())
         return;
     if (!m_isPlaying)

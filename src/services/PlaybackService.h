@@ -82,7 +82,6 @@ private:
     void checkOutputs();
     double end() const;
     double restartPoint() const;
-    template <typename T> void assign(T& field, const T& value, void (PlaybackService::*changed)());
 
     bool m_isPlaying = false;
     double m_position = 0;

@@ -70,8 +70,9 @@ std::optional<QString> localPath(const QString& attachment) {
 // (it has none for Core Audio files), as the app's own file dialogs offer them.
 bool hasMediaExtension(const QString& name) {
     static const QStringList extensions =
-        QStringLiteral("mp3 m4a aac wav aif aiff caf flac ogg opus mp4 m4v mov mkv webm avi mpg "
-                       "mpeg 3gp")
+        QStringLiteral(
+            "mp3 m4a m4b aac wav aif aiff aifc caf flac ogg oga opus mka weba wma ac3 amr "
+            "ape wv mp4 m4v mov mkv webm avi mpg mpeg ts m2ts mts 3gp 3g2 wmv flv")
             .split(u' ');
     return extensions.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive);
 }

@@ -1,6 +1,7 @@
 #include "ShareController.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/share/brevanta.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     ShareController controller(ShareImporter(ShareImporter::standardInbox()),

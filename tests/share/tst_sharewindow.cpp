@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -17,6 +18,13 @@ class ShareWindowTest : public QObject {
 
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
+    // The program sets it as its windows' icon; it must be there and drawable.
+    void iconShips() {
+        const QImage icon = QIcon(QStringLiteral(":/share/brevanta.svg")).pixmap(64).toImage();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.pixelColor(32, 32).alpha() > 0);
+    }
 
     void outcome_data() {
         QTest::addColumn<QString>("language");
@@ -69,6 +77,10 @@ private slots:
         QSignalSpy completed(&controller, &ShareController::completed);
         if (doneShown) {
             QVERIFY(done->height() >= 44);
+            // The app's accent, not Material's own pink.
+            const QQuickItem* background = done->property("background").value<QQuickItem*>();
+            QCOMPARE(background->property("color").value<QColor>().name(),
+                     QStringLiteral("#067582"));
             QTest::mouseClick(
                 window, Qt::LeftButton, {},
                 done->mapToScene(QPointF(done->width() / 2, done->height() / 2)).toPoint());

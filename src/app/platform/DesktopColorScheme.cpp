@@ -1,5 +1,7 @@
 #include "DesktopColorScheme.h"
 
+#include "StoreChanged.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -57,8 +59,5 @@ void DesktopColorScheme::settingChanged(const QString& group, const QString& key
 void DesktopColorScheme::apply(const QVariant& scheme) {
     // 1 is "prefer dark"; 0 (no preference) and 2 (prefer light) both mean light here.
     const bool dark = unwrap(scheme).toUInt() == 1;
-    if (dark == m_prefersDark)
-        return;
-    m_prefersDark = dark;
-    emit prefersDarkChanged();
+    storeChanged(m_prefersDark, dark, this, &DesktopColorScheme::prefersDarkChanged);
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 ApplicationWindow {
     id: window
@@ -7,6 +8,8 @@ ApplicationWindow {
     height: 260
     visible: true
     title: "Brevanta"
+    // The app's accent, repeated here: the tool shares no code with the app.
+    Material.accent: Qt.rgba(0.025, 0.46, 0.51, 1)
 
     LayoutMirroring.enabled: share.rightToLeft
     LayoutMirroring.childrenInherit: true

@@ -6,7 +6,10 @@
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
+#include <QCoroQmlTask>
 #include <QDir>
+#include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -47,13 +50,16 @@ private slots:
     void alertShowsAndDismissalClearsTheError();
     void quickToolSetsTheRecipeAndOpensThePicker();
     void quickToolOpensTheEditorWhenSourcesExist();
+    void pickersOpenInTheirFoldersWithNamedFilters();
     void homeShowsContinueOnlyWithSources_data();
     void homeShowsContinueOnlyWithSources();
     void languageRetitlesTabsAndMirrors();
     void appearanceSwitchesTheTheme();
+    void windowCarriesTheAppIcon();
     void launchPicksUpTheInbox();
     void queueButtonAppearsWithJobs();
     void demoOpensTheEditor();
+    void qmlChainsOnTheImport();
     void renders();
 };
 
@@ -156,6 +162,36 @@ void WindowTest::quickToolOpensTheEditorWhenSourcesExist() {
     QVERIFY(app.closed(QStringLiteral("fileImporter")));
 }
 
+void WindowTest::pickersOpenInTheirFoldersWithNamedFilters() {
+    const auto userFolders = [](const Workspace&) {
+        const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        QDir().mkpath(config + QStringLiteral("/Tunes"));
+        QDir().mkpath(config + QStringLiteral("/Clips"));
+        TestFiles::write(config + QStringLiteral("/user-dirs.dirs"),
+                         "XDG_MUSIC_DIR=\"" + config.toUtf8() + "/Tunes\"\nXDG_VIDEOS_DIR=\"" +
+                             config.toUtf8() + "/Clips\"\n");
+    };
+    RunningApp app({1040, 740}, userFolders);
+    app.settings->setLanguage(QStringLiteral("de"));
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    const QList<std::tuple<QString, QString, QString, QString>> pickers{
+        {"selectAudio", "fileImporter", "/Tunes", "files.supported"},
+        {"selectVideo", "videoPicker", "/Clips", "files.videos"},
+    };
+    for (const auto& [button, picker, folder, filter] : pickers) {
+        app.click(button);
+        QObject* dialog = app.find(picker);
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(config + folder));
+        // The selected filter leads with its name, in the interface language.
+        const QString shown =
+            dialog->property("selectedNameFilter").value<QObject*>()->property("name").toString();
+        QCOMPARE(shown, L(filter));
+        QTest::keyClick(app.quick(), Qt::Key_Escape);
+        app.settle();
+    }
+}
+
 void WindowTest::homeShowsContinueOnlyWithSources_data() {
     QTest::addColumn<bool>("withSource");
     QTest::newRow("no source") << false;
@@ -209,6 +245,14 @@ void WindowTest::appearanceSwitchesTheTheme() {
              QStringLiteral("light"));
 }
 
+void WindowTest::windowCarriesTheAppIcon() {
+    RunningApp app;
+    const QImage icon = app.quick()->icon().pixmap(64).toImage();
+    QVERIFY(!icon.isNull());
+    // Drawn, not an empty square.
+    QVERIFY(icon.pixelColor(32, 32).alpha() > 0);
+}
+
 void WindowTest::launchPicksUpTheInbox() {
     AppHarness app({1040, 740}, shareDemo);
     QTRY_COMPARE(app.model().sources().size(), 1);
@@ -250,6 +294,24 @@ void WindowTest::demoOpensTheEditor() {
     QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
     QVERIFY(app.shows(QStringLiteral("continueEditing")));
     app.render(QStringLiteral("home-with-source"));
+}
+
+void WindowTest::qmlChainsOnTheImport() {
+    RunningApp app({1040, 1400});
+    QQmlEngine* engine = qmlEngine(app.quick());
+    QVERIFY(engine);
+    QObject probe;
+    QJSEngine::setObjectOwnership(app.model.get(), QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&probe, QJSEngine::CppOwnership);
+    // What a screen writes: AppModel.demo().then(...), run once the import has ended.
+    const QJSValue note = engine->evaluate(
+        QStringLiteral("(function(probe, model) { return function() {"
+                       "    probe.objectName = 'sources ' + model.sources.length } })"));
+    QCoro::QmlTask task;
+    QVERIFY(QMetaObject::invokeMethod(app.model.get(), "demo", Q_RETURN_ARG(QCoro::QmlTask, task)));
+    QVERIFY(probe.objectName().isEmpty());
+    task.then(note.call({engine->newQObject(&probe), engine->newQObject(app.model.get())}));
+    QTRY_COMPARE(probe.objectName(), QStringLiteral("sources 1"));
 }
 
 void WindowTest::renders() {

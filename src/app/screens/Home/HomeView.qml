@@ -1,4 +1,3 @@
-import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -14,18 +13,6 @@ Page {
 
     title: Texts.t("Brevanta", Texts.revision)
     background: Rectangle { color: Theme.background }
-
-    // Sets the format (and the bit rate of the small-file tile), then opens the file picker when
-    // there is nothing to edit yet, otherwise the editor.
-    function quick(format, bitrate) {
-        AppModel.recipe.format = format
-        if (bitrate !== undefined)
-            AppModel.recipe.bitrate = bitrate
-        if (AppModel.sources.length === 0)
-            fileImporter.open()
-        else
-            AppModel.showEditor = true
-    }
 
     ScrollView {
         id: scroll
@@ -130,10 +117,16 @@ Page {
                 rowSpacing: Theme.spacingGroup
                 columnSpacing: Theme.spacingGroup
 
-                QuickTile { objectName: "quick.video.mp3"; key: "video.mp3"; symbol: "film"; onClicked: home.quick("mp3") }
-                QuickTile { objectName: "quick.audio.small"; key: "audio.small"; symbol: "arrow.down.right.and.arrow.up.left"; onClicked: home.quick("m4a", 96) }
-                QuickTile { objectName: "quick.audio.trim"; key: "audio.trim"; symbol: "scissors"; onClicked: home.quick("mp3") }
-                QuickTile { objectName: "quick.audio.wav"; key: "audio.wav"; symbol: "waveform.path"; onClicked: home.quick("wav") }
+                Repeater {
+                    model: HomeModel.quickTools
+                    QuickTile {
+                        required property var model
+                        objectName: "quick." + model.key
+                        key: model.key
+                        symbol: model.symbol
+                        onClicked: HomeModel.useQuickTool(key)
+                    }
+                }
             }
 
             Card {
@@ -158,7 +151,7 @@ Page {
                         title: Texts.t("demo.action", Texts.revision)
                         bordered: true
                         font.weight: Font.Normal
-                        onClicked: AppModel.tryDemo()
+                        onClicked: AppModel.demo()
                     }
                 }
             }
@@ -186,7 +179,7 @@ Page {
         anchors.fill: parent
         keys: ["text/uri-list"]
         onDropped: drop => {
-            AppModel.importFiles(drop.urls)
+            AppModel.importURLs(drop.urls)
             drop.accept(Qt.CopyAction)
         }
     }
@@ -195,17 +188,23 @@ Page {
         id: fileImporter
         objectName: "fileImporter"
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["Audio and video (*.mp3 *.m4a *.aac *.wav *.aif *.aiff *.flac *.ogg *.opus *.mp4 *.m4v *.mov *.mkv *.webm *.avi)", "All files (*)"]
-        onAccepted: AppModel.importFiles(selectedFiles)
+        currentFolder: HomeModel.fileFolder
+        nameFilters: HomeModel.fileFilters(Texts.revision)
+        onAccepted: HomeModel.importFiles(selectedFiles)
+
+        Connections {
+            target: HomeModel
+            function onFilesRequested() { fileImporter.open() }
+        }
     }
 
     FileDialog {
         id: videoPicker
         objectName: "videoPicker"
         fileMode: FileDialog.OpenFiles
-        currentFolder: StandardPaths.writableLocation(StandardPaths.MoviesLocation)
-        nameFilters: ["Videos (*.mp4 *.m4v *.mov *.mkv *.webm *.avi *.mpg *.mpeg *.3gp)"]
-        onAccepted: AppModel.importPickedVideos(selectedFiles)
+        currentFolder: HomeModel.videoFolder
+        nameFilters: HomeModel.videoFilters(Texts.revision)
+        onAccepted: HomeModel.importVideos(selectedFiles)
     }
 
     component QuickTile: Tile {

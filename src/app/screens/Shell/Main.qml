@@ -30,12 +30,12 @@ ApplicationWindow {
     }
 
     // The share inbox is picked up when the window first shows and whenever it becomes active.
-    Component.onCompleted: AppModel.pickUpInbox()
+    Component.onCompleted: AppModel.receiveInbox()
     Connections {
         target: Application
         function onStateChanged() {
             if (Application.state === Qt.ApplicationActive)
-                AppModel.pickUpInbox()
+                AppModel.receiveInbox()
         }
     }
 }
