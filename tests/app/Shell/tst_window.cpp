@@ -171,8 +171,8 @@ void WindowTest::pickersOpenInTheirFoldersWithNamedFilters() {
                          "XDG_MUSIC_DIR=\"" + config.toUtf8() + "/Tunes\"\nXDG_VIDEOS_DIR=\"" +
                              config.toUtf8() + "/Clips\"\n");
     };
-    RunningApp app({1040, 740}, userFolders);
-    app.settings->setLanguage(QStringLiteral("de"));
+    AppHarness app({1040, 740}, userFolders);
+    app.settings().setLanguage(QStringLiteral("de"));
     const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
     const QList<std::tuple<QString, QString, QString, QString>> pickers{
         {"selectAudio", "fileImporter", "/Tunes", "files.supported"},
@@ -181,14 +181,14 @@ void WindowTest::pickersOpenInTheirFoldersWithNamedFilters() {
     for (const auto& [button, picker, folder, filter] : pickers) {
         app.click(button);
         QObject* dialog = app.find(picker);
-        QVERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(config + folder));
         // The selected filter leads with its name, in the interface language.
         const QString shown =
             dialog->property("selectedNameFilter").value<QObject*>()->property("name").toString();
         QCOMPARE(shown, L(filter));
-        QTest::keyClick(app.quick(), Qt::Key_Escape);
-        app.settle();
+        app.press(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 }
 
@@ -246,8 +246,8 @@ void WindowTest::appearanceSwitchesTheTheme() {
 }
 
 void WindowTest::windowCarriesTheAppIcon() {
-    RunningApp app;
-    const QImage icon = app.quick()->icon().pixmap(64).toImage();
+    AppHarness app;
+    const QImage icon = app.window()->icon().pixmap(64).toImage();
     QVERIFY(!icon.isNull());
     // Drawn, not an empty square.
     QVERIFY(icon.pixelColor(32, 32).alpha() > 0);
@@ -297,20 +297,20 @@ void WindowTest::demoOpensTheEditor() {
 }
 
 void WindowTest::qmlChainsOnTheImport() {
-    RunningApp app({1040, 1400});
-    QQmlEngine* engine = qmlEngine(app.quick());
+    AppHarness app({1040, 1400});
+    QQmlEngine* engine = qmlEngine(app.window());
     QVERIFY(engine);
     QObject probe;
-    QJSEngine::setObjectOwnership(app.model.get(), QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&app.model(), QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(&probe, QJSEngine::CppOwnership);
     // What a screen writes: AppModel.demo().then(...), run once the import has ended.
     const QJSValue note = engine->evaluate(
         QStringLiteral("(function(probe, model) { return function() {"
                        "    probe.objectName = 'sources ' + model.sources.length } })"));
     QCoro::QmlTask task;
-    QVERIFY(QMetaObject::invokeMethod(app.model.get(), "demo", Q_RETURN_ARG(QCoro::QmlTask, task)));
+    QVERIFY(QMetaObject::invokeMethod(&app.model(), "demo", Q_RETURN_ARG(QCoro::QmlTask, task)));
     QVERIFY(probe.objectName().isEmpty());
-    task.then(note.call({engine->newQObject(&probe), engine->newQObject(app.model.get())}));
+    task.then(note.call({engine->newQObject(&probe), engine->newQObject(&app.model())}));
     QTRY_COMPARE(probe.objectName(), QStringLiteral("sources 1"));
 }
 
