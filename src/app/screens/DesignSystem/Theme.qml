@@ -14,6 +14,9 @@ QtObject {
     readonly property color background: dark ? "#000000" : "#F2F2F7"
     readonly property color surface: dark ? "#1C1C1E" : "#FFFFFF"
     readonly property color text: dark ? "#FFFFFF" : "#000000"
+    // The desktop's stand-in for the platform's secondary label colour, which the waveform's
+    // unselected bars and unanalysed part are drawn in.
+    readonly property color secondaryLabel: dark ? Qt.rgba(0.92, 0.92, 0.96, 0.6) : Qt.rgba(0.24, 0.24, 0.26, 0.6)
 
     // Text styles, in pixels at the default scale.
     readonly property int largeTitle: 34

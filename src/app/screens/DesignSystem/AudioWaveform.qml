@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import Brevanta
+
+// An audio file's peaks, zoomed and scrolled sideways, with the selection's band and trim handles.
+// Time runs from left to right in every language. The caller binds the figures and hears of taps,
+// handle moves and the start of each handle gesture through the signals; `seekable` and
+// `trimmable` say whether it listens to them.
+Item {
+    id: root
+
+    property var values: []
+    property bool hasSelection: false
+    property real selectionStart: 0
+    property real selectionEnd: 0
+    property real duration: 0
+    property real playhead: 0
+    property real zoom: 1
+    property real analysisProgress: 1
+    property bool seekable: false
+    property bool trimmable: false
+
+    signal selectionChange(real start, real end)
+    signal seek(real seconds)
+    signal gestureStart()
+
+    readonly property alias canvas: canvas
+    readonly property alias scroller: scroller
+
+    implicitHeight: 140
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Flickable {
+        id: scroller
+        objectName: "audioWaveformScroller"
+        anchors.fill: parent
+        contentWidth: canvas.width
+        contentHeight: canvas.height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.horizontal: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        WaveformView {
+            id: canvas
+            objectName: "audioWaveform"
+            width: root.zoom * Math.max(scroller.width, 240)
+            height: 140
+            values: root.values
+            hasSelection: root.hasSelection
+            selectionStart: root.selectionStart
+            selectionEnd: root.selectionEnd
+            duration: root.duration
+            playhead: root.playhead
+            analysisProgress: root.analysisProgress
+            seekable: root.seekable
+            trimmable: root.trimmable
+            accentColor: Theme.accent
+            secondaryColor: Theme.secondaryLabel
+            primaryColor: Theme.text
+
+            onSelectionChange: (start, end) => root.selectionChange(start, end)
+            onSeek: seconds => root.seek(seconds)
+            onGestureStart: root.gestureStart()
+
+            Accessible.role: Accessible.Graphic
+            Accessible.name: Texts.t("waveform", Texts.revision)
+            Accessible.description: canvas.rangeText(canvas.rangeStart, canvas.rangeEnd, Texts.revision)
+
+            TapHandler {
+                onTapped: point => canvas.tap(point.position.x)
+            }
+
+            // Above the canvas, so a touch on a handle drags it instead of seeking.
+            Repeater {
+                model: canvas.hasSelection && canvas.trimmable ? [true, false] : []
+                WaveformHandle {
+                    required property bool modelData
+                    canvas: canvas
+                    start: modelData
+                }
+            }
+        }
+    }
+}
