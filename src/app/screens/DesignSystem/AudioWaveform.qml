@@ -24,9 +24,6 @@ Item {
     signal seek(real seconds)
     signal gestureStart()
 
-    readonly property alias canvas: canvas
-    readonly property alias scroller: scroller
-
     implicitHeight: 140
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
@@ -35,8 +32,8 @@ Item {
         id: scroller
         objectName: "audioWaveformScroller"
         anchors.fill: parent
-        contentWidth: canvas.width
-        contentHeight: canvas.height
+        contentWidth: view.width
+        contentHeight: view.height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -45,7 +42,7 @@ Item {
         }
 
         WaveformView {
-            id: canvas
+            id: view
             objectName: "audioWaveform"
             width: root.zoom * Math.max(scroller.width, 240)
             height: 140
@@ -68,18 +65,18 @@ Item {
 
             Accessible.role: Accessible.Graphic
             Accessible.name: Texts.t("waveform", Texts.revision)
-            Accessible.description: canvas.rangeText(canvas.rangeStart, canvas.rangeEnd, Texts.revision)
+            Accessible.description: view.rangeText(view.rangeStart, view.rangeEnd, Texts.revision)
 
             TapHandler {
-                onTapped: point => canvas.tap(point.position.x)
+                onTapped: point => view.tap(point.position.x)
             }
 
             // Above the canvas, so a touch on a handle drags it instead of seeking.
             Repeater {
-                model: canvas.hasSelection && canvas.trimmable ? [true, false] : []
+                model: view.hasSelection && view.trimmable ? [true, false] : []
                 WaveformHandle {
                     required property bool modelData
-                    canvas: canvas
+                    canvas: view
                     start: modelData
                 }
             }

@@ -1,10 +1,11 @@
 #include "WaveformNode.h"
 
+#include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
+#include <QSGRectangleNode>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -22,7 +23,7 @@ constexpr double playheadWidth = 2;
 
 using Point = QSGGeometry::Point2D;
 
-QSGGeometryNode* makeNode(QSGNode* parent) {
+QSGGeometryNode* makeGeometryNode() {
     auto* node = new QSGGeometryNode;
     auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
@@ -30,7 +31,6 @@ QSGGeometryNode* makeNode(QSGNode* parent) {
     node->setFlag(QSGNode::OwnsGeometry);
     node->setMaterial(new QSGFlatColorMaterial);
     node->setFlag(QSGNode::OwnsMaterial);
-    parent->appendChildNode(node);
     return node;
 }
 
@@ -60,56 +60,91 @@ void appendRoundedRect(QList<Point>& out, const QRectF& r, double radius) {
                             float(centre.y() + k * std::sin(angle))};
         }
     }
-    const QPointF middle = r.center();
+    const Point middle{float(r.center().x()), float(r.center().y())};
     for (std::size_t i = 0; i < rim.size(); ++i)
-        out << Point{float(middle.x()), float(middle.y())} << rim[i] << rim[(i + 1) % rim.size()];
+        out << middle << rim[i] << rim[(i + 1) % rim.size()];
 }
 
-void fill(QSGGeometryNode* node, const QList<Point>& vertices, QColor colour, double opacity) {
+QColor faded(QColor colour, double opacity) {
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+} // namespace
+
+WaveformNode::WaveformNode(QQuickWindow* softwareWindow) : m_softwareWindow(softwareWindow) {
+    for (QSGNode*& layer : m_layers) {
+        layer = softwareWindow ? new QSGNode : makeGeometryNode();
+        appendChildNode(layer);
+    }
+}
+
+void WaveformNode::update(const WaveformGeometry& geometry, const Colours& colours) {
+    fill(Band, {geometry.band()}, bandRadius, faded(colours.accent, bandOpacity));
+
+    QList<QRectF> selected;
+    QList<QRectF> other;
+    for (const WaveformGeometry::Bar& bar : geometry.bars())
+        (bar.selected ? selected : other).append(bar.rect);
+    fill(SelectedBars, selected, barRadius, colours.accent);
+    fill(OtherBars, other, barRadius, faded(colours.secondary, otherBarOpacity));
+
+    QList<QRectF> dashes;
+    for (const double x : geometry.dashes()) {
+        for (double y = 0; y < WaveformGeometry::height; y += dashOn + dashOff) {
+            const double bottom = std::min(y + dashOn, WaveformGeometry::height);
+            dashes.append(QRectF(x - dashWidth / 2, y, dashWidth, bottom - y));
+        }
+    }
+    fill(Dashes, dashes, 0, faded(colours.secondary, dashOpacity));
+
+    QList<QRectF> playhead;
+    if (const double x = geometry.playheadX(); x >= 0)
+        playhead.append(QRectF(x - playheadWidth / 2, 0, playheadWidth, WaveformGeometry::height));
+    fill(Playhead, playhead, 0, colours.primary);
+}
+
+void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius, QColor colour) {
+    QSGNode* parent = m_layers[layer];
+    if (m_softwareWindow) {
+        while (parent->childCount() > shapes.size()) {
+            QSGNode* last = parent->lastChild();
+            parent->removeChildNode(last);
+            delete last;
+        }
+        while (parent->childCount() < shapes.size())
+            parent->appendChildNode(m_softwareWindow->createRectangleNode());
+        QSGNode* child = parent->firstChild();
+        for (const QRectF& shape : shapes) {
+            auto* rectangle = static_cast<QSGRectangleNode*>(child);
+            rectangle->setRect(shape);
+            rectangle->setColor(colour);
+            child = child->nextSibling();
+        }
+        return;
+    }
+    QList<Point> vertices;
+    vertices.reserve(shapes.size() * (radius > 0 ? verticesPerRoundedRect : verticesPerRect));
+    for (const QRectF& shape : shapes) {
+        if (radius > 0)
+            appendRoundedRect(vertices, shape, radius);
+        else
+            appendRect(vertices, shape);
+    }
+    auto* node = static_cast<QSGGeometryNode*>(parent);
     QSGGeometry* geometry = node->geometry();
     geometry->allocate(int(vertices.size()));
     std::copy(vertices.cbegin(), vertices.cend(), geometry->vertexDataAsPoint2D());
-    colour.setAlphaF(float(colour.alphaF() * opacity));
+    node->markDirty(QSGNode::DirtyGeometry);
     auto* material = static_cast<QSGFlatColorMaterial*>(node->material());
     if (material->color() != colour) {
         material->setColor(colour);
         node->markDirty(QSGNode::DirtyMaterial);
     }
-    node->markDirty(QSGNode::DirtyGeometry);
 }
 
-} // namespace
-
-WaveformNode::WaveformNode()
-    : m_band(makeNode(this)), m_otherBars(makeNode(this)), m_selectedBars(makeNode(this)),
-      m_dashes(makeNode(this)), m_playhead(makeNode(this)) {}
-
-void WaveformNode::update(const WaveformGeometry& geometry, const Colours& colours) {
-    QList<Point> band;
-    appendRoundedRect(band, geometry.band(), bandRadius);
-    fill(m_band, band, colours.accent, bandOpacity);
-
-    QList<Point> selected;
-    QList<Point> other;
-    for (const WaveformGeometry::Bar& bar : geometry.bars())
-        appendRoundedRect(bar.selected ? selected : other, bar.rect, barRadius);
-    fill(m_selectedBars, selected, colours.accent, 1);
-    fill(m_otherBars, other, colours.secondary, otherBarOpacity);
-
-    QList<Point> dashes;
-    for (const double x : geometry.dashes()) {
-        for (double y = 0; y < WaveformGeometry::height; y += dashOn + dashOff) {
-            const double bottom = std::min(y + dashOn, WaveformGeometry::height);
-            appendRect(dashes, QRectF(x - dashWidth / 2, y, dashWidth, bottom - y));
-        }
-    }
-    fill(m_dashes, dashes, colours.secondary, dashOpacity);
-
-    QList<Point> playhead;
-    if (const double x = geometry.playheadX(); x >= 0)
-        appendRect(playhead,
-                   QRectF(x - playheadWidth / 2, 0, playheadWidth, WaveformGeometry::height));
-    fill(m_playhead, playhead, colours.primary, 1);
+QSGGeometryNode* WaveformNode::geometryLayer(Layer layer) const {
+    return m_softwareWindow ? nullptr : static_cast<QSGGeometryNode*>(m_layers[layer]);
 }
 
 QList<QRectF> WaveformNode::rects(const QSGGeometryNode* node, int verticesPerShape) {

@@ -5,10 +5,14 @@
 #include <QColor>
 #include <QSGNode>
 
+#include <array>
+
+class QQuickWindow;
 class QSGGeometryNode;
 
 // The waveform's scene-graph geometry: one node per colour, each holding its shapes as
-// triangles, so a redraw costs a handful of nodes however many bars there are.
+// triangles, so a redraw costs a handful of nodes however many bars there are. The software
+// renderer draws no custom geometry; there every shape is a plain rectangle node of its own.
 class WaveformNode : public QSGNode {
 public:
     struct Colours {
@@ -23,22 +27,28 @@ public:
     static constexpr int verticesPerRoundedRect = 3 * 4 * (cornerSegments + 1);
     static constexpr int verticesPerRect = 6;
 
-    WaveformNode();
+    // `softwareWindow` is the window whose software renderer makes the rectangle nodes; without
+    // one the shapes are geometry.
+    explicit WaveformNode(QQuickWindow* softwareWindow = nullptr);
 
     void update(const WaveformGeometry& geometry, const Colours& colours);
 
-    QSGGeometryNode* band() const { return m_band; }
-    QSGGeometryNode* bars(bool selected) const { return selected ? m_selectedBars : m_otherBars; }
-    QSGGeometryNode* dashes() const { return m_dashes; }
-    QSGGeometryNode* playhead() const { return m_playhead; }
+    QSGGeometryNode* band() const { return geometryLayer(Band); }
+    QSGGeometryNode* bars(bool selected) const {
+        return geometryLayer(selected ? SelectedBars : OtherBars);
+    }
+    QSGGeometryNode* dashes() const { return geometryLayer(Dashes); }
+    QSGGeometryNode* playhead() const { return geometryLayer(Playhead); }
 
     // The bounding box of each shape a node holds, in drawing order.
     static QList<QRectF> rects(const QSGGeometryNode* node, int verticesPerShape);
 
 private:
-    QSGGeometryNode* m_band;
-    QSGGeometryNode* m_otherBars;
-    QSGGeometryNode* m_selectedBars;
-    QSGGeometryNode* m_dashes;
-    QSGGeometryNode* m_playhead;
+    enum Layer { Band, OtherBars, SelectedBars, Dashes, Playhead, LayerCount };
+
+    void fill(Layer layer, const QList<QRectF>& shapes, double radius, QColor colour);
+    QSGGeometryNode* geometryLayer(Layer layer) const;
+
+    QQuickWindow* m_softwareWindow;
+    std::array<QSGNode*, LayerCount> m_layers{};
 };

@@ -3,6 +3,9 @@
 #include "DisplayText.h"
 #include "Localization.h"
 
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
 namespace {
 
 // What one accessibility step moves a handle by, in seconds.
@@ -96,8 +99,11 @@ QString WaveformView::secondsText(double seconds, int) {
 
 QSGNode* WaveformView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     auto* node = static_cast<WaveformNode*>(old);
-    if (!node)
-        node = new WaveformNode;
+    if (!node) {
+        const bool software =
+            window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        node = new WaveformNode(software ? window() : nullptr);
+    }
     node->update(m_geometry, m_colours);
     return node;
 }
