@@ -442,9 +442,11 @@ void WaveformViewTest::tapSeeksExceptOnAHandle() {
     host.set("seekable", false);
     host.set("trimmable", false);
     host.settle();
-    QVERIFY(!host.item(QStringLiteral("trimStartHandle")));
+    QVERIFY(!host.item(QStringLiteral("trimStartHandle"))->isVisible());
+    QTest::mouseClick(host.view.get(), Qt::LeftButton, {}, {22, 70});
     QTest::mouseClick(host.view.get(), Qt::LeftButton, {}, {240, 70});
     QCOMPARE(seeks.size(), 1);
+    QCOMPARE(changes.size(), 1);
 }
 
 void WaveformViewTest::staysLeftToRightInArabic() {

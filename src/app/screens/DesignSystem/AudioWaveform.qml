@@ -72,13 +72,15 @@ Item {
             }
 
             // Above the canvas, so a touch on a handle drags it instead of seeking.
-            Repeater {
-                model: view.hasSelection && view.trimmable ? [true, false] : []
-                WaveformHandle {
-                    required property bool modelData
-                    canvas: view
-                    start: modelData
-                }
+            WaveformHandle {
+                canvas: view
+                start: true
+                visible: view.hasSelection && view.trimmable
+            }
+            WaveformHandle {
+                canvas: view
+                start: false
+                visible: view.hasSelection && view.trimmable
             }
         }
     }
