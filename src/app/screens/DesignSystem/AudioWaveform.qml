@@ -75,12 +75,12 @@ Item {
             WaveformHandle {
                 canvas: view
                 start: true
-                visible: view.hasSelection && view.trimmable
+                visible: root.hasSelection && root.trimmable
             }
             WaveformHandle {
                 canvas: view
                 start: false
-                visible: view.hasSelection && view.trimmable
+                visible: root.hasSelection && root.trimmable
             }
         }
     }
