@@ -19,7 +19,9 @@ QtObject {
         "list.bullet.rectangle": "\ue0ee",              // list_alt
         "film": "\ue02c",                               // movie
         "arrow.down.right.and.arrow.up.left": "\ue94d", // compress
-        "scissors": "\ue14e"                            // content_cut
+        "scissors": "\ue14e",                           // content_cut
+        "arrow.right.to.line": "\ue5dd",                // last_page
+        "arrow.left.to.line": "\ue5dc"                  // first_page
     })
 
     function glyph(name) {

@@ -27,6 +27,9 @@ QtObject {
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.5)
     readonly property color focusRing: accent
     readonly property color grabHandle: Qt.rgba(secondary.r, secondary.g, secondary.b, 0.5)
+    // The desktop's stand-in for the platform's secondary label colour, which the waveform's
+    // unselected bars and unanalysed part are drawn in.
+    readonly property color secondaryLabel: dark ? Qt.rgba(0.92, 0.92, 0.96, 0.6) : Qt.rgba(0.24, 0.24, 0.26, 0.6)
 
     // Text styles, in pixels at the default scale.
     readonly property int largeTitle: 34

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import Brevanta
+
+// An audio file's peaks, zoomed and scrolled sideways, with the selection's band and trim handles.
+// Time runs from left to right in every language. The caller binds the figures and hears of taps,
+// handle moves and the start of each handle gesture through the signals; `seekable` and
+// `trimmable` say whether it listens to them.
+Item {
+    id: root
+
+    property var values: []
+    property bool hasSelection: false
+    property real selectionStart: 0
+    property real selectionEnd: 0
+    property real duration: 0
+    property real playhead: 0
+    property real zoom: 1
+    property real analysisProgress: 1
+    property bool seekable: false
+    property bool trimmable: false
+
+    signal selectionChange(real start, real end)
+    signal seek(real seconds)
+    signal gestureStart()
+
+    implicitHeight: 140
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    Flickable {
+        id: scroller
+        objectName: "audioWaveformScroller"
+        anchors.fill: parent
+        contentWidth: view.width
+        contentHeight: view.height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.horizontal: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+        }
+
+        WaveformView {
+            id: view
+            objectName: "audioWaveform"
+            width: root.zoom * Math.max(scroller.width, 240)
+            height: 140
+            values: root.values
+            hasSelection: root.hasSelection
+            selectionStart: root.selectionStart
+            selectionEnd: root.selectionEnd
+            duration: root.duration
+            playhead: root.playhead
+            analysisProgress: root.analysisProgress
+            seekable: root.seekable
+            trimmable: root.trimmable
+            accentColor: Theme.accent
+            secondaryColor: Theme.secondaryLabel
+            primaryColor: Theme.text
+
+            onSelectionChange: (start, end) => root.selectionChange(start, end)
+            onSeek: seconds => root.seek(seconds)
+            onGestureStart: root.gestureStart()
+
+            Accessible.role: Accessible.Graphic
+            Accessible.name: Texts.t("waveform", Texts.revision)
+            Accessible.description: view.rangeText(view.rangeStart, view.rangeEnd, Texts.revision)
+
+            TapHandler {
+                onTapped: point => view.tap(point.position.x)
+            }
+
+            // Above the canvas, so a touch on a handle drags it instead of seeking.
+            WaveformHandle {
+                canvas: view
+                start: true
+                visible: root.hasSelection && root.trimmable
+            }
+            WaveformHandle {
+                canvas: view
+                start: false
+                visible: root.hasSelection && root.trimmable
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Brevanta
+
+// One trim handle of the waveform: it follows the pointer from the first touch, and assistive
+// tools step it as a slider.
+Item {
+    id: handle
+
+    required property WaveformView canvas
+    required property bool start
+    readonly property real time: start ? canvas.rangeStart : canvas.rangeEnd
+    property bool dragging: false
+
+    // What an assistive tool reads and steps through the slider role.
+    readonly property real value: time
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: canvas.duration
+    readonly property real stepSize: 0.1
+
+    objectName: start ? "trimStartHandle" : "trimEndHandle"
+    x: (start ? canvas.startHandleCentre : canvas.endHandleCentre) - width / 2
+    width: 44
+    height: canvas.height
+
+    Accessible.role: Accessible.Slider
+    Accessible.name: Texts.t(start ? "trim.start" : "trim.end", Texts.revision)
+    Accessible.description: canvas.secondsText(time, Texts.revision)
+    Accessible.onIncreaseAction: canvas.stepHandle(start, true)
+    Accessible.onDecreaseAction: canvas.stepHandle(start, false)
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 20
+        height: 40
+        radius: 5
+        color: Theme.accent
+
+        Icon {
+            anchors.centerIn: parent
+            name: handle.start ? "arrow.right.to.line" : "arrow.left.to.line"
+            size: 12
+            font.bold: true
+            color: Theme.onAccent
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        // The scroller must not take a drag that began on a handle.
+        preventStealing: true
+
+        function follow(mouse) {
+            if (!handle.dragging) {
+                handle.dragging = true
+                handle.canvas.gestureStart()
+            }
+            const x = mapToItem(handle.canvas, mouse.x, mouse.y).x
+            handle.canvas.moveHandle(handle.start, handle.canvas.duration * (x / handle.canvas.width))
+        }
+
+        onPressed: mouse => follow(mouse)
+        onPositionChanged: mouse => follow(mouse)
+        onReleased: handle.dragging = false
+        onCanceled: handle.dragging = false
+    }
+}
