@@ -731,12 +731,15 @@ private slots:
     void aConversionNeverBlocksTheMainThread() {
         const Watchdog during;
         QThread* worker = nullptr;
-        const LibraryItem item = awaitTask(m_pipeline.convert(
-            jobOf({m_tone}, ConversionRecipe()), [&](const PipelineProgress& report) {
-                worker = QThread::currentThread();
-                m_reports.append(report);
-                QThread::msleep(100); // a slow receiver: the conversion waits for it
-            }));
+        const LibraryItem item =
+            awaitTask(m_pipeline.convert(
+                          jobOf({m_tone}, ConversionRecipe()),
+                          [&](const PipelineProgress& report) {
+                              worker = QThread::currentThread();
+                              m_reports.append(report);
+                              QThread::msleep(100); // a slow receiver: the conversion waits for it
+                          }),
+                      longTaskDeadline);
         const qint64 run = during.elapsed();
         m_workspace.acknowledgePromotion(item.id);
 

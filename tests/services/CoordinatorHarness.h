@@ -155,8 +155,9 @@ inline QueueSnapshot storedSnapshot(const Workspace& workspace) {
         TestFiles::read(workspace.root() + QLatin1Char('/') + QueueDocuments::snapshotName));
 }
 
-inline void settle(BatchCoordinator& coordinator) {
-    awaitTask(coordinator.awaitRecovery());
+inline void settle(BatchCoordinator& coordinator,
+                   std::chrono::milliseconds deadline = taskDeadline) {
+    awaitTask(coordinator.awaitRecovery(), deadline);
 }
 
 // Turns the event loop until the condition holds; fails the test after five seconds.

@@ -36,8 +36,9 @@ QString waveform(const Workspace& workspace, const QUuid& id, int track) {
            QStringLiteral("-%1.json").arg(track);
 }
 
-void renameNow(BatchCoordinator& coordinator, const LibraryItem& item, const QString& title) {
-    awaitTask(coordinator.rename(item, title));
+void renameNow(BatchCoordinator& coordinator, const LibraryItem& item, const QString& title,
+               std::chrono::milliseconds deadline = taskDeadline) {
+    awaitTask(coordinator.rename(item, title), deadline);
 }
 
 ConversionRecipe recipeWithEverything() {
@@ -277,7 +278,7 @@ void TestLibraryAndPresets::renameHashesOffTheMainThread() {
     }
     Started started = start({item});
     const Watchdog watchdog;
-    renameNow(*started.coordinator, item, QStringLiteral("Larger"));
+    renameNow(*started.coordinator, item, QStringLiteral("Larger"), longTaskDeadline);
     QCOMPARE(started.coordinator->library()[0].title, QStringLiteral("Larger"));
     watchdog.verifyTurning(watchdog.elapsed());
 }

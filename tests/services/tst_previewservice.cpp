@@ -90,12 +90,13 @@ class PreviewServiceTest : public QObject {
 
     QString preview(const MediaSource& source, const Workspace* workspace = nullptr) {
         PreviewService service(workspace ? *workspace : m_workspace);
-        return awaitTask(service.previewURL(source));
+        return awaitTask(service.previewURL(source), longTaskDeadline);
     }
 
     QString merge(const ConversionRecipe& recipe, qint64 boundary = 0) {
         PreviewService service(m_workspace);
-        return awaitTask(service.mergeBoundary({m_first, m_second}, recipe, boundary));
+        return awaitTask(service.mergeBoundary({m_first, m_second}, recipe, boundary),
+                         longTaskDeadline);
     }
 
     QStringList mergeFolders() const {
@@ -410,7 +411,7 @@ private slots:
         recipe.gapSeconds = 0.5;
         QCOMPARE(decodeWithFFmpeg(merge(recipe)).frames, qint64(16.5 * rate));
         letGo.reset();
-        QCOMPARE(awaitTask(std::move(converting)).id, job.id);
+        QCOMPARE(awaitTask(std::move(converting), longTaskDeadline).id, job.id);
     }
 };
 

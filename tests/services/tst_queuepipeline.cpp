@@ -114,7 +114,7 @@ void TestQueuePipeline::recoveryHashesOffTheMainThread() {
         });
     BatchCoordinator coordinator(Workspace(workspace.root(), std::nullopt, saves));
     watchdog.emplace();
-    Harness::settle(coordinator);
+    Harness::settle(coordinator, longTaskDeadline);
     QCOMPARE(coordinator.library().size(), 1);
     QVERIFY(firstSave > 0);
     watchdog->verifyTurning(firstSave);

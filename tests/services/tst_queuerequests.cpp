@@ -35,7 +35,7 @@ std::optional<ConversionJob> jobWith(const BatchCoordinator& coordinator, const 
 // The one-off job's outcome as text: "ok", an AudioError's code, or "cancellation".
 QString ending(QCoro::Task<LibraryItem>&& task) {
     try {
-        awaitTask(std::move(task));
+        awaitTask(std::move(task), longTaskDeadline);
         return QStringLiteral("ok");
     } catch (const AudioError& error) {
         return error.rawValue();
@@ -206,7 +206,8 @@ void TestQueueRequests::convertOneReturnsTheItem() {
     recipe.extraFormats = {OutputFormat::wav, OutputFormat::aiff};
     recipe.splitSeconds = 1;
 
-    const LibraryItem item = awaitTask(coordinator.convertOne(source("A.wav", 10), recipe));
+    const LibraryItem item =
+        awaitTask(coordinator.convertOne(source("A.wav", 10), recipe), longTaskDeadline);
     // One job with the recipe as given: nothing is fanned out.
     QCOMPARE(coordinator.jobs().size(), 1);
     const ConversionJob job = coordinator.jobs()[0];

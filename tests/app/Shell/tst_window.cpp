@@ -60,6 +60,7 @@ private slots:
     void queueButtonAppearsWithJobs();
     void demoOpensTheEditor();
     void qmlChainsOnTheImport();
+    void renders_data();
     void renders();
 };
 
@@ -289,11 +290,45 @@ void WindowTest::demoOpensTheEditor() {
     QCOMPARE(app.model().sources().first().originalName, QStringLiteral("Brevanta Demo.wav"));
     QVERIFY(app.model().sources().first().duration > 5);
     QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
-    app.render(QStringLiteral("editor-after-demo"));
     app.press(Qt::Key_Escape);
     QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
     QVERIFY(app.shows(QStringLiteral("continueEditing")));
-    app.render(QStringLiteral("home-with-source"));
+}
+
+void WindowTest::renders_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<QString>("language");
+    // The popup shown over the screen, by its objectName; none when empty.
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<bool>("withSource");
+    const QSize wide(1040, 740);
+    const QSize narrow(400, 780);
+    const QString light = QStringLiteral("light");
+    const QString dark = QStringLiteral("dark");
+    const QString en = QStringLiteral("en");
+    const QString ar = QStringLiteral("ar");
+    const QString none;
+    const QString editor = QStringLiteral("editorSheet");
+    const QString queue = QStringLiteral("queueSheet");
+    const QString alert = QStringLiteral("errorAlert");
+    // Each row's name is its picture's.
+    QTest::newRow("home-wide-light") << wide << light << en << none << false;
+    QTest::newRow("home-wide-dark") << wide << dark << en << none << false;
+    QTest::newRow("home-narrow-light") << narrow << light << en << none << false;
+    QTest::newRow("home-narrow-dark") << narrow << dark << en << none << false;
+    QTest::newRow("home-wide-arabic") << wide << light << ar << none << false;
+    QTest::newRow("home-narrow-arabic") << narrow << light << ar << none << false;
+    QTest::newRow("home-wide-japanese") << wide << light << QStringLiteral("ja") << none << false;
+    QTest::newRow("home-wide-with-source") << wide << light << en << none << true;
+    QTest::newRow("editor-wide-light") << wide << light << en << editor << true;
+    QTest::newRow("editor-wide-dark") << wide << dark << en << editor << true;
+    QTest::newRow("editor-narrow-arabic") << narrow << light << ar << editor << true;
+    QTest::newRow("queue-narrow-light") << narrow << light << en << queue << false;
+    QTest::newRow("queue-wide-dark") << wide << dark << en << queue << false;
+    QTest::newRow("alert-narrow-light") << narrow << light << en << alert << false;
+    QTest::newRow("alert-narrow-dark") << narrow << dark << en << alert << false;
+    QTest::newRow("alert-wide-arabic") << wide << light << ar << alert << false;
 }
 
 void WindowTest::qmlChainsOnTheImport() {
@@ -315,34 +350,23 @@ void WindowTest::qmlChainsOnTheImport() {
 }
 
 void WindowTest::renders() {
-    struct Case {
-        QString name;
-        QSize size;
-        QString appearance;
-        QString language;
-        bool editor;
-        bool alert;
-    };
-    const QList<Case> cases{
-        {QStringLiteral("home-wide-light"), {1040, 740}, "light", "en", false, false},
-        {QStringLiteral("home-wide-dark"), {1040, 740}, "dark", "en", false, false},
-        {QStringLiteral("home-wide-arabic"), {1040, 740}, "light", "ar", false, false},
-        {QStringLiteral("home-narrow-light"), {400, 780}, "light", "en", false, false},
-        {QStringLiteral("home-narrow-dark"), {400, 780}, "dark", "en", false, false},
-        {QStringLiteral("home-narrow-arabic"), {400, 780}, "light", "ar", false, false},
-        {QStringLiteral("home-wide-japanese"), {1040, 740}, "light", "ja", false, false},
-        {QStringLiteral("editor-sheet-wide"), {1040, 740}, "light", "en", true, false},
-        {QStringLiteral("alert-narrow-dark"), {400, 780}, "dark", "en", false, true},
-    };
-    for (const Case& c : cases) {
-        AppHarness app(c.size);
-        app.settings().setAppearance(c.appearance);
-        app.settings().setLanguage(c.language);
-        app.model().setShowEditor(c.editor);
-        if (c.alert)
-            app.model().setError(L(QStringLiteral("import.busy")));
-        app.render(c.name);
-    }
+    QFETCH(QSize, size);
+    QFETCH(QString, appearance);
+    QFETCH(QString, language);
+    QFETCH(QString, popup);
+    QFETCH(bool, withSource);
+    AppHarness app(size, withSource ? writeDraftWithSource : AppHarness::Prepare());
+    app.settings().setAppearance(appearance);
+    app.settings().setLanguage(language);
+    if (popup == QStringLiteral("editorSheet"))
+        app.model().setShowEditor(true);
+    if (popup == QStringLiteral("queueSheet"))
+        app.model().setShowQueue(true);
+    if (popup == QStringLiteral("errorAlert"))
+        app.model().setError(L(QStringLiteral("import.busy")));
+    if (!popup.isEmpty())
+        QTRY_VERIFY(app.opened(popup));
+    app.render(QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(WindowTest)

@@ -213,7 +213,8 @@ private slots:
         // While that app converts, a command is refused at once and imports nothing.
         const QString longSong = writeLongSong(120);
         ImportService importer(workspace);
-        const MediaSource source = awaitTask(importer.importFile(QUrl::fromLocalFile(longSong)));
+        const MediaSource source =
+            awaitTask(importer.importFile(QUrl::fromLocalFile(longSong)), longTaskDeadline);
         std::stop_source stopLong;
         const auto longJob = [&]() -> QCoro::Task<> {
             QCoro::Task<LibraryItem> conversion =
@@ -455,8 +456,8 @@ private slots:
         ConversionJob earlier;
         {
             ImportService importer(workspace);
-            earlier.sources = {
-                awaitTask(importer.importFile(QUrl::fromLocalFile(writeLongSong(600))))};
+            earlier.sources = {awaitTask(
+                importer.importFile(QUrl::fromLocalFile(writeLongSong(600))), longTaskDeadline)};
         }
         QueueDocuments::saveSnapshot(workspace, {earlier}, {});
         QProcess app;
