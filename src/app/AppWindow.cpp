@@ -30,7 +30,10 @@ AppWindow::AppWindow(AppModel* model, AppSettings* settings, TextLookup* texts, 
     // The module lives at qrc:/Brevanta.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     // Noto covers every script of the interface languages; fontconfig picks the face per script.
-    QGuiApplication::setFont(QFont(QStringLiteral("Noto Sans")));
+    // Only the family changes: the size stays the desktop's, large text included.
+    QFont font = QGuiApplication::font();
+    font.setFamily(QStringLiteral("Noto Sans"));
+    QGuiApplication::setFont(font);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brevanta.svg")));
 }
 

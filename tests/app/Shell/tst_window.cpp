@@ -8,6 +8,8 @@
 
 #include <QCoroQmlTask>
 #include <QDir>
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -60,6 +62,7 @@ private slots:
     void queueButtonAppearsWithJobs();
     void demoOpensTheEditor();
     void qmlChainsOnTheImport();
+    void largeTextGivesOneToolColumn();
     void renders_data();
     void renders();
 };
@@ -293,6 +296,22 @@ void WindowTest::demoOpensTheEditor() {
     app.press(Qt::Key_Escape);
     QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
     QVERIFY(app.shows(QStringLiteral("continueEditing")));
+}
+
+// The desktop's large text reaches the window: the quick tools stack in one column.
+void WindowTest::largeTextGivesOneToolColumn() {
+    const QFont normal = QGuiApplication::font();
+    QFont large = normal;
+    large.setPointSize(20);
+    QGuiApplication::setFont(large);
+    {
+        AppHarness app({400, 780});
+        QCOMPARE(app.find(QStringLiteral("toolsGrid"))->property("columns").toInt(), 1);
+        app.render(QStringLiteral("home-narrow-large-text"));
+    }
+    QGuiApplication::setFont(normal);
+    AppHarness app({400, 780});
+    QCOMPARE(app.find(QStringLiteral("toolsGrid"))->property("columns").toInt(), 2);
 }
 
 void WindowTest::renders_data() {
