@@ -43,6 +43,8 @@ RowLayout {
                     Layout.rightMargin: Theme.spacingInline
                     // Reached by Tab like every other control.
                     focusPolicy: Qt.StrongFocus
+                    // Material's ripple would spread over the title and the other rows.
+                    clip: true
                     text: Texts.t(modelData.key, Texts.revision)
                     highlighted: Tabs.shown(AppModel.tab) === index
                     onClicked: AppModel.tab = index
