@@ -20,10 +20,7 @@ Item {
         objectName: "editorSheet"
         shown: AppModel.showEditor
         onDismissed: AppModel.showEditor = false
-        page: ScreenPlaceholder {
-            objectName: "editorView"
-            titleKey: AppModel.merge ? "audio.merge" : "edit"
-        }
+        page: EditorView {}
     }
 
     // While the editor is open it shows the queue itself.
@@ -31,10 +28,7 @@ Item {
         objectName: "queueSheet"
         shown: AppModel.showQueue && !AppModel.showEditor
         onDismissed: AppModel.showQueue = false
-        page: ScreenPlaceholder {
-            objectName: "queueView"
-            titleKey: "queue"
-        }
+        page: QueueView {}
     }
 
     ErrorAlert {}

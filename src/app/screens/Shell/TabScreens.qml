@@ -6,8 +6,8 @@ import Brevanta
 QtObject {
     readonly property list<Component> all: [
         Component { HomeView {} },
-        Component { ScreenPlaceholder { objectName: "toolsView"; titleKey: "tools" } },
-        Component { ScreenPlaceholder { objectName: "libraryView"; titleKey: "library" } },
-        Component { ScreenPlaceholder { objectName: "settingsView"; titleKey: "settings" } }
+        Component { ToolsView {} },
+        Component { LibraryView {} },
+        Component { SettingsView {} }
     ]
 }

@@ -1,0 +1,7 @@
+import QtQuick
+import Brevanta
+
+ScreenPlaceholder {
+    objectName: "editorView"
+    titleKey: AppModel.merge ? "audio.merge" : "edit"
+}

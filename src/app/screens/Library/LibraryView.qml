@@ -1,0 +1,7 @@
+import QtQuick
+import Brevanta
+
+ScreenPlaceholder {
+    objectName: "libraryView"
+    titleKey: "library"
+}
