@@ -5,12 +5,17 @@
 // difference between the two windows is what the view adds. Runs on any platform plugin
 // (offscreen draws in software, xcb through OpenGL).
 //
+// It also measures how long the main thread is held by each save of the draft while a trim
+// slider is dragged (every value saves), on a workspace in the temporary folder's volume.
+//
 //   brevanta-ui-bench [--repeat N (5)]
 
+#include "AppModel.h"
 #include "AppSettings.h"
 #include "LoadAverage.h"
 #include "TextLookup.h"
 #include "Timing.h"
+#include "UuidText.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -18,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -129,6 +135,36 @@ struct Window {
     }
 };
 
+// A draft like a real edit's: a few sources with their tracks, and the recipe being trimmed.
+QList<MediaSource> draftSources() {
+    QList<MediaSource> sources;
+    for (int k = 0; k < 3; ++k) {
+        MediaSource source;
+        source.relativePath = uuidText(source.id) + QStringLiteral(".wav");
+        source.originalName = QStringLiteral("Interview part %1.wav").arg(k + 1);
+        source.duration = hour;
+        source.bytes = 635'040'000;
+        source.tracks = {AudioTrackInfo{}};
+        sources.append(source);
+    }
+    return sources;
+}
+
+// Milliseconds the main thread spends in each slider step's draft save.
+std::vector<double> draftSaves(const QString& folder) {
+    AppModel model{Workspace(folder)};
+    const QList<MediaSource> sources = draftSources();
+    model.setSources(sources);
+    model.setSelectedIDs({sources[0].id, sources[1].id});
+    std::vector<double> saves;
+    for (int step = 0; step < 200; ++step) {
+        ConversionRecipe recipe = model.recipe();
+        recipe.range = AudioRange::fromSeconds(600, 1200 + step * 0.25);
+        saves.push_back(Timing::measure([&] { model.setRecipe(recipe); }).wall * 1000);
+    }
+    return saves;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +215,17 @@ int main(int argc, char** argv) {
     };
     report("levels streaming in", streamShown, streamHidden);
     report("a handle dragged", dragShown, dragHidden);
+
+    QTemporaryDir workspace;
+    std::vector<double> saves;
+    for (int turn = 0; turn < repeat; ++turn) {
+        const std::vector<double> turnSaves = draftSaves(workspace.path());
+        saves.insert(saves.end(), turnSaves.begin(), turnSaves.end());
+    }
+    const double saveMedian = median(saves);
+    std::printf("%-28s %.3f ms at the median on the main thread (%s; goal under 4 ms) %s\n",
+                "a draft save per slider step", saveMedian,
+                QStorageInfo(workspace.path()).fileSystemType().constData(),
+                saveMedian < 4 ? "met" : "MISSED");
     return 0;
 }
