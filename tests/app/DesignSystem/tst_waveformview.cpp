@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +57,20 @@ Drawn draw(const WaveformGeometry& geometry) {
             WaveformNode::rects(node.band(), WaveformNode::verticesPerRoundedRect),
             WaveformNode::rects(node.dashes(), WaveformNode::verticesPerRect),
             WaveformNode::rects(node.playhead(), WaveformNode::verticesPerRect)};
+}
+
+// Every vertex of every layer, bit for bit (a coordinate may be not a number), and each layer's
+// colour, in drawing order.
+QList<QVariant> everything(const WaveformNode& node) {
+    QList<QVariant> result;
+    for (const QSGGeometryNode* layer :
+         {node.band(), node.bars(false), node.bars(true), node.dashes(), node.playhead()}) {
+        const QSGGeometry* geometry = layer->geometry();
+        result << QByteArray(static_cast<const char*>(geometry->vertexData()),
+                             geometry->vertexCount() * geometry->sizeOfVertex())
+               << static_cast<const QSGFlatColorMaterial*>(layer->material())->color();
+    }
+    return result;
 }
 
 WaveformGeometry figures(QList<float> values, double width = 300, double duration = 10) {
@@ -151,6 +166,7 @@ private slots:
     void unanalysedPartIsDashed();
     void selectionTintsItsBandAndBars();
     void noLengthDividesByAMillisecond();
+    void changesDrawWhatAFreshBuildDraws();
     void handlesKeepClearOfTheEdges_data();
     void handlesKeepClearOfTheEdges();
     void handleMovesAreClamped_data();
@@ -260,6 +276,76 @@ void WaveformViewTest::noLengthDividesByAMillisecond() {
     QCOMPARE(drawn.playhead.first().center().x(), 150.0);
     QCOMPARE(drawn.band.first(), QRectF(0, 0, 300, 140));
     QCOMPARE(geometry.seekTime(200), 0.0);
+}
+
+void WaveformViewTest::changesDrawWhatAFreshBuildDraws() {
+    // One node follows the changes of an editing session; after each, it must hold exactly what a
+    // node that draws the same figures afresh holds.
+    WaveformGeometry geometry = figures({}, 300, 20);
+    WaveformNode::Colours colours{Qt::blue, Qt::gray, Qt::black};
+    const QList<float> levels = rampOfPeaks(2000);
+    const QList<std::pair<const char*, std::function<void()>>> steps{
+        {"nothing yet", [] {}},
+        {"analysis starts", [&] { geometry.analysisProgress = 0; }},
+        {"a first report",
+         [&] {
+             geometry.values = levels.first(300);
+             geometry.analysisProgress = 0.15;
+         }},
+        {"a later report",
+         [&] {
+             geometry.values = levels.first(1200);
+             geometry.analysisProgress = 0.6;
+         }},
+        {"analysis done",
+         [&] {
+             geometry.values = levels;
+             geometry.analysisProgress = 1;
+         }},
+        {"a selection",
+         [&] {
+             geometry.hasSelection = true;
+             geometry.selectionStart = 4;
+             geometry.selectionEnd = 12;
+         }},
+        {"the end handle dragged", [&] { geometry.selectionEnd = 15.5; }},
+        {"the start handle dragged", [&] { geometry.selectionStart = 0.25; }},
+        {"a longer duration probed", [&] { geometry.duration = 30; }},
+        {"the start handle past the end", [&] { geometry.selectionStart = 15.499; }},
+        {"playing", [&] { geometry.playhead = 3; }},
+        {"the playhead moves", [&] { geometry.playhead = 3.04; }},
+        {"zoomed in", [&] { geometry.width = 1800; }},
+        {"dark colours",
+         [&] {
+             colours = {Qt::cyan, Qt::lightGray, Qt::white};
+         }},
+        {"a selection that is not a number", [&] { geometry.selectionStart = notANumber; }},
+        {"the selection removed",
+         [&] {
+             geometry.hasSelection = false;
+             geometry.playhead = 0;
+         }},
+        {"another source, shorter",
+         [&] {
+             geometry.duration = 5;
+             geometry.values = {};
+             geometry.analysisProgress = 0;
+         }},
+        {"its levels, all at once",
+         [&] {
+             geometry.values = rampOfPeaks(50);
+             geometry.analysisProgress = 1;
+         }},
+        {"no length", [&] { geometry.duration = 0; }},
+    };
+    WaveformNode followed;
+    for (const auto& [name, change] : steps) {
+        change();
+        followed.update(geometry, colours);
+        WaveformNode fresh;
+        fresh.update(geometry, colours);
+        QVERIFY2(everything(followed) == everything(fresh), name);
+    }
 }
 
 void WaveformViewTest::handlesKeepClearOfTheEdges_data() {

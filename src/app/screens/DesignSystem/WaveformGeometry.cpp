@@ -49,11 +49,15 @@ QList<WaveformGeometry::Bar> WaveformGeometry::bars() const {
         for (qsizetype k = lo; k < hi; ++k)
             peak = std::max(peak, values[k]); // a value that is not a number leaves the peak
         const double b = std::max((height - 2 * barMargin) * double(peak), 1.0);
-        const double time = analysisProgress * duration * double(i) / double(n);
         result.append({QRectF(shown * double(i) / double(n), (height - b) / 2, barWidth, b),
-                       start() <= time && time <= end()});
+                       barSelected(i, n)});
     }
     return result;
+}
+
+bool WaveformGeometry::barSelected(qsizetype i, qsizetype count) const {
+    const double time = analysisProgress * duration * double(i) / double(count);
+    return start() <= time && time <= end();
 }
 
 QList<double> WaveformGeometry::dashes() const {

@@ -45,6 +45,8 @@ struct WaveformGeometry {
 
     QRectF band() const;
     QList<Bar> bars() const;
+    // Whether bar `i` of `count` stands for a time inside the selected range.
+    bool barSelected(qsizetype i, qsizetype count) const;
     // The x of each dashed line over the part not yet analysed.
     QList<double> dashes() const;
     // Negative when no playhead shows.

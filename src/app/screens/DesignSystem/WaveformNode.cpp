@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -51,7 +52,8 @@ void appendRoundedRect(QList<Point>& out, const QRectF& r, double radius) {
         {{r.right() - k, r.bottom() - k}, 0.0},
         {{r.left() + k, r.bottom() - k}, 0.5 * std::numbers::pi},
     }};
-    std::array<Point, 4 * (WaveformNode::cornerSegments + 1)> rim;
+    constexpr std::size_t perCorner = WaveformNode::cornerSegments + 1;
+    std::array<Point, 4 * perCorner> rim;
     std::size_t index = 0;
     for (const auto& [centre, from] : corners) {
         for (int step = 0; step <= WaveformNode::cornerSegments; ++step) {
@@ -60,9 +62,24 @@ void appendRoundedRect(QList<Point>& out, const QRectF& r, double radius) {
                             float(centre.y() + k * std::sin(angle))};
         }
     }
-    const Point middle{float(r.center().x()), float(r.center().y())};
-    for (std::size_t i = 0; i < rim.size(); ++i)
-        out << middle << rim[i] << rim[(i + 1) % rim.size()];
+    // Fewer and smaller triangles than a fan around the centre, which a software rasteriser pays
+    // for by the tile: each cap fans its two corners' arcs from its first point, and the rectangle
+    // between the caps joins them.
+    const auto cap = [&](std::size_t first) {
+        for (std::size_t i = 1; i + 1 < 2 * perCorner; ++i)
+            out << rim[first] << rim[first + i] << rim[first + i + 1];
+    };
+    const std::size_t bottom = 2 * perCorner;
+    cap(0);
+    out << rim[0] << rim[bottom - 1] << rim[bottom] << rim[0] << rim[bottom] << rim.back();
+    cap(bottom);
+}
+
+// Room for `count` vertices in the node, replacing what it held.
+Point* allocate(QSGGeometryNode* node, qsizetype count) {
+    node->geometry()->allocate(int(count));
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node->geometry()->vertexDataAsPoint2D();
 }
 
 QColor faded(QColor colour, double opacity) {
@@ -80,31 +97,83 @@ WaveformNode::WaveformNode(QQuickWindow* softwareWindow) : m_softwareWindow(soft
 }
 
 void WaveformNode::update(const WaveformGeometry& geometry, const Colours& colours) {
-    fill(Band, {geometry.band()}, bandRadius, faded(colours.accent, bandOpacity));
+    // A figure that is not a number never equals itself, so it redraws, as a first update does.
+    const auto changed = [&](auto figure) {
+        return !m_drawn || std::invoke(figure, *m_drawn) != std::invoke(figure, geometry);
+    };
+    const bool width = changed(&WaveformGeometry::width);
+    const bool scale = width || changed(&WaveformGeometry::safeDuration);
+    const bool progress = changed(&WaveformGeometry::analysisProgress);
+    const bool range = changed(&WaveformGeometry::start) || changed(&WaveformGeometry::end);
+    const bool shapes = width || progress || changed(&WaveformGeometry::values);
 
-    QList<QRectF> selected;
-    QList<QRectF> other;
-    for (const WaveformGeometry::Bar& bar : geometry.bars())
-        (bar.selected ? selected : other).append(bar.rect);
-    fill(SelectedBars, selected, barRadius, colours.accent);
-    fill(OtherBars, other, barRadius, faded(colours.secondary, otherBarOpacity));
-
-    QList<QRectF> dashes;
-    for (const double x : geometry.dashes()) {
-        for (double y = 0; y < WaveformGeometry::height; y += dashOn + dashOff) {
-            const double bottom = std::min(y + dashOn, WaveformGeometry::height);
-            dashes.append(QRectF(x - dashWidth / 2, y, dashWidth, bottom - y));
+    if (scale || range)
+        fill(Band, {geometry.band()}, bandRadius);
+    if (shapes) {
+        m_bars = geometry.bars();
+        m_barVertices.clear();
+        if (!m_softwareWindow) {
+            m_barVertices.reserve(m_bars.size() * verticesPerRoundedRect);
+            for (const WaveformGeometry::Bar& bar : m_bars)
+                appendRoundedRect(m_barVertices, bar.rect, barRadius);
         }
     }
-    fill(Dashes, dashes, 0, faded(colours.secondary, dashOpacity));
+    if (shapes || range || changed(&WaveformGeometry::duration))
+        sortBars(geometry);
+    if (width || progress) {
+        QList<QRectF> dashes;
+        for (const double x : geometry.dashes()) {
+            for (double y = 0; y < WaveformGeometry::height; y += dashOn + dashOff) {
+                const double bottom = std::min(y + dashOn, WaveformGeometry::height);
+                dashes.append(QRectF(x - dashWidth / 2, y, dashWidth, bottom - y));
+            }
+        }
+        fill(Dashes, dashes, 0);
+    }
+    if (scale || changed(&WaveformGeometry::playhead)) {
+        QList<QRectF> playhead;
+        if (const double x = geometry.playheadX(); x >= 0)
+            playhead.append(
+                QRectF(x - playheadWidth / 2, 0, playheadWidth, WaveformGeometry::height));
+        fill(Playhead, playhead, 0);
+    }
+    m_drawn = geometry;
 
-    QList<QRectF> playhead;
-    if (const double x = geometry.playheadX(); x >= 0)
-        playhead.append(QRectF(x - playheadWidth / 2, 0, playheadWidth, WaveformGeometry::height));
-    fill(Playhead, playhead, 0, colours.primary);
+    // Rectangle nodes made by this update still need their colour.
+    if (m_colours != colours || m_softwareWindow) {
+        m_colours = colours;
+        for (int layer = 0; layer < LayerCount; ++layer)
+            paint(Layer(layer), colours);
+    }
 }
 
-void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius, QColor colour) {
+void WaveformNode::sortBars(const WaveformGeometry& geometry) {
+    const qsizetype count = m_bars.size();
+    for (qsizetype i = 0; i < count; ++i)
+        m_bars[i].selected = geometry.barSelected(i, count);
+    if (m_softwareWindow) {
+        QList<QRectF> selected;
+        QList<QRectF> other;
+        for (const WaveformGeometry::Bar& bar : std::as_const(m_bars))
+            (bar.selected ? selected : other).append(bar.rect);
+        fill(SelectedBars, selected, barRadius);
+        fill(OtherBars, other, barRadius);
+        return;
+    }
+    const qsizetype selected =
+        std::count_if(m_bars.cbegin(), m_bars.cend(), [](const auto& bar) { return bar.selected; });
+    Point* into[2] = {
+        allocate(geometryLayer(OtherBars), (count - selected) * verticesPerRoundedRect),
+        allocate(geometryLayer(SelectedBars), selected * verticesPerRoundedRect)};
+    const Point* from = m_barVertices.constData();
+    for (const WaveformGeometry::Bar& bar : std::as_const(m_bars)) {
+        Point*& to = into[bar.selected];
+        to = std::copy_n(from, verticesPerRoundedRect, to);
+        from += verticesPerRoundedRect;
+    }
+}
+
+void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius) {
     QSGNode* parent = m_layers[layer];
     if (m_softwareWindow) {
         while (parent->childCount() > shapes.size()) {
@@ -116,9 +185,7 @@ void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius,
             parent->appendChildNode(m_softwareWindow->createRectangleNode());
         QSGNode* child = parent->firstChild();
         for (const QRectF& shape : shapes) {
-            auto* rectangle = static_cast<QSGRectangleNode*>(child);
-            rectangle->setRect(shape);
-            rectangle->setColor(colour);
+            static_cast<QSGRectangleNode*>(child)->setRect(shape);
             child = child->nextSibling();
         }
         return;
@@ -131,11 +198,32 @@ void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius,
         else
             appendRect(vertices, shape);
     }
-    auto* node = static_cast<QSGGeometryNode*>(parent);
-    QSGGeometry* geometry = node->geometry();
-    geometry->allocate(int(vertices.size()));
-    std::copy(vertices.cbegin(), vertices.cend(), geometry->vertexDataAsPoint2D());
-    node->markDirty(QSGNode::DirtyGeometry);
+    std::copy(vertices.cbegin(), vertices.cend(), allocate(geometryLayer(layer), vertices.size()));
+}
+
+void WaveformNode::paint(Layer layer, const Colours& colours) {
+    const QColor colour = [&] {
+        switch (layer) {
+        case Band:
+            return faded(colours.accent, bandOpacity);
+        case OtherBars:
+            return faded(colours.secondary, otherBarOpacity);
+        case SelectedBars:
+            return colours.accent;
+        case Dashes:
+            return faded(colours.secondary, dashOpacity);
+        case Playhead:
+        case LayerCount:
+            break;
+        }
+        return colours.primary;
+    }();
+    if (m_softwareWindow) {
+        for (QSGNode* child = m_layers[layer]->firstChild(); child; child = child->nextSibling())
+            static_cast<QSGRectangleNode*>(child)->setColor(colour);
+        return;
+    }
+    QSGGeometryNode* node = geometryLayer(layer);
     auto* material = static_cast<QSGFlatColorMaterial*>(node->material());
     if (material->color() != colour) {
         material->setColor(colour);

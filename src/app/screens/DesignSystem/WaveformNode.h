@@ -3,28 +3,36 @@
 #include "WaveformGeometry.h"
 
 #include <QColor>
+#include <QSGGeometry>
 #include <QSGNode>
 
 #include <array>
+#include <optional>
 
 class QQuickWindow;
 class QSGGeometryNode;
 
 // The waveform's scene-graph geometry: one node per colour, each holding its shapes as
-// triangles, so a redraw costs a handful of nodes however many bars there are. The software
-// renderer draws no custom geometry; there every shape is a plain rectangle node of its own.
+// triangles, so a redraw costs a handful of nodes however many bars there are. An update
+// rebuilds only what the new figures change: a moved selection re-sorts the bars it already has
+// between the two bar nodes and redraws the band, a playhead redraws its own node alone. The
+// software renderer draws no custom geometry; there every shape is a plain rectangle node of its
+// own.
 class WaveformNode : public QSGNode {
 public:
     struct Colours {
         QColor accent;
         QColor secondary;
         QColor primary;
+
+        bool operator==(const Colours&) const = default;
     };
 
-    // A rounded rectangle is a fan of triangles around its centre, the same number for every
-    // radius, so the shapes of a node can be read back one by one; a plain one is two triangles.
+    // A rounded rectangle is a plain one between its corners and a cap of triangles at the top
+    // and the bottom, the same number for every radius, so the shapes of a node can be read back
+    // one by one; a plain one is two triangles.
     static constexpr int cornerSegments = 2;
-    static constexpr int verticesPerRoundedRect = 3 * 4 * (cornerSegments + 1);
+    static constexpr int verticesPerRoundedRect = 3 * (2 + 4 * cornerSegments);
     static constexpr int verticesPerRect = 6;
 
     // `softwareWindow` is the window whose software renderer makes the rectangle nodes; without
@@ -46,9 +54,17 @@ public:
 private:
     enum Layer { Band, OtherBars, SelectedBars, Dashes, Playhead, LayerCount };
 
-    void fill(Layer layer, const QList<QRectF>& shapes, double radius, QColor colour);
+    void sortBars(const WaveformGeometry& geometry);
+    void fill(Layer layer, const QList<QRectF>& shapes, double radius);
+    void paint(Layer layer, const Colours& colours);
     QSGGeometryNode* geometryLayer(Layer layer) const;
 
     QQuickWindow* m_softwareWindow;
     std::array<QSGNode*, LayerCount> m_layers{};
+    // What was drawn last; nothing before the first update.
+    std::optional<WaveformGeometry> m_drawn;
+    std::optional<Colours> m_colours;
+    // Every bar in order, and its triangles, kept for sorting them again when the selection moves.
+    QList<WaveformGeometry::Bar> m_bars;
+    QList<QSGGeometry::Point2D> m_barVertices;
 };
