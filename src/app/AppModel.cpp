@@ -43,6 +43,8 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
         storeChanged(had, hasJobs(), this, &AppModel::hasJobsChanged);
     });
+    connect(&m_draftWriter, &DraftWriter::failed, this,
+            [this] { setError(L(QStringLiteral("error.diskFull"))); });
     restoreDraft();
 }
 
@@ -95,13 +97,12 @@ EditorDraft AppModel::draft() const {
 }
 
 void AppModel::saveDraft() {
-    if (m_loadingDraft)
-        return;
-    try {
-        workspace().save(draft(), QueueDocuments::draftName);
-    } catch (const std::exception&) {
-        setError(L(QStringLiteral("error.diskFull")));
-    }
+    if (!m_loadingDraft)
+        m_draftWriter.save(workspace(), draft());
+}
+
+void AppModel::finishDraftSaves() {
+    m_draftWriter.finish();
 }
 
 void AppModel::setSources(const QList<MediaSource>& sources) {
@@ -275,6 +276,9 @@ bool AppModel::adoptShared(const MediaSource& source) {
     EditorDraft withSource = draft();
     withSource.sources.append(source);
     withSource.selectedIDs.insert(source.id);
+    // Its answer decides whether the shared file may leave the inbox, so this save is made here
+    // and now, after the ones before it.
+    finishDraftSaves();
     try {
         workspace().save(withSource, QueueDocuments::draftName);
     } catch (...) {

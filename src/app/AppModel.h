@@ -2,6 +2,7 @@
 
 #include "BatchCoordinator.h"
 #include "ConversionRecipe.h"
+#include "DraftWriter.h"
 #include "EditorDraft.h"
 #include "EngineSingleton.h"
 #include "FileImporter.h"
@@ -83,6 +84,9 @@ public:
     void setRecipe(const ConversionRecipe& recipe);
     bool merge() const { return m_merge; }
     void setMerge(bool merge);
+    // The saves run off the main thread, one after another in the order of the changes; this
+    // returns once every save asked for so far is on the disk and any failure among them shows.
+    void finishDraftSaves();
 
     // The members of `sources` that are selected, in the order of `sources`.
     QList<MediaSource> selectedSources() const;
@@ -179,4 +183,6 @@ private:
     int m_tab = 0;
     bool m_loadingDraft = true;
     ShareInboxPickup m_inboxPickup;
+    // Last, so that it is the first to go and the model ends only once its saves have landed.
+    DraftWriter m_draftWriter;
 };

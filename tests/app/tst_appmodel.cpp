@@ -7,6 +7,7 @@
 #include "QueueDocuments.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
+#include "WorkerGate.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -62,8 +64,9 @@ struct FakeImports {
 struct Harness {
     IsolatedHome home;
     FakeImports imports;
-    int draftWrites = 0;
-    bool diskFails = false;
+    // Both touched by the model's draft writer, off the main thread.
+    std::atomic<int> draftWritesSeen = 0;
+    std::atomic<bool> diskFails = false;
     bool queueSaveFails = false;
     std::shared_ptr<FaultyFileSystem> disk = std::make_shared<FaultyFileSystem>(
         [this](int, FileSystem::Operation operation, const QString& path) {
@@ -75,7 +78,7 @@ struct Harness {
                 return 0;
             if (diskFails)
                 return ENOSPC;
-            ++draftWrites;
+            ++draftWritesSeen;
             return 0;
         });
     std::unique_ptr<AppModel> model;
@@ -124,7 +127,18 @@ struct Harness {
         return names;
     }
 
+    // The writes of "draft.json" so far, once the model's saves have landed.
+    int draftWrites() const {
+        model->finishDraftSaves();
+        return draftWritesSeen;
+    }
+    void countDraftWritesAfresh() {
+        model->finishDraftSaves();
+        draftWritesSeen = 0;
+    }
+
     EditorDraft storedDraft() const {
+        model->finishDraftSaves();
         return *Workspace::live().readStored<EditorDraft>(QStringLiteral("draft.json"));
     }
 };
@@ -152,6 +166,7 @@ private slots:
     void draftWrites_data();
     void draftWrites();
     void failedDraftSaveShowsDiskFull();
+    void draftSavesLandInOrderAndAQuitWaitsForTheLast();
     void selectedSourcesFollowSourceOrder();
     void importRuns_data();
     void importRuns();
@@ -224,7 +239,7 @@ void AppModelTest::firstLaunchDefaults() {
     QCOMPARE(model.recipe().preserveTags, preserveTags);
     QCOMPARE(model.merge(), previous);
     // Start-up writes nothing; the defaults reach the disk with the first change.
-    QCOMPARE(h.draftWrites, 0);
+    QCOMPARE(h.draftWrites(), 0);
     QCOMPARE(QFileInfo::exists(root + QStringLiteral("/draft.json")), !draft.isNull());
     model.setMerge(false);
     QCOMPARE(rawValue(h.storedDraft().recipe.format), format);
@@ -253,7 +268,7 @@ void AppModelTest::restoreDropsVanishedSources() {
     AppModel& model = h.start();
     QCOMPARE(h.originalNames(), (QStringList{"song 0.wav", "song 2.wav"}));
     QCOMPARE(model.selectedIDs(), (QSet<QUuid>{sources[0].id}));
-    QCOMPARE(h.draftWrites, 0);
+    QCOMPARE(h.draftWrites(), 0);
 }
 
 void AppModelTest::draftWrites_data() {
@@ -314,7 +329,7 @@ void AppModelTest::draftWrites() {
         model.setError(QString());
     else if (change == u"preset")
         model.setEditingPresetID(QUuid::createUuid());
-    QCOMPARE(h.draftWrites, writes);
+    QCOMPARE(h.draftWrites(), writes);
     QCOMPARE(announced, announcements);
     disconnect(&model, nullptr, this, nullptr);
 }
@@ -324,14 +339,60 @@ void AppModelTest::failedDraftSaveShowsDiskFull() {
     AppModel& model = h.start();
     h.diskFails = true;
     model.setMerge(true);
+    model.finishDraftSaves();
     QCOMPARE(model.error(), text("error.diskFull"));
     QVERIFY(model.merge()); // the edit stays in memory
     model.setError(std::nullopt);
     model.setMerge(false);
+    model.finishDraftSaves();
     QCOMPARE(model.error(), text("error.diskFull"));
     h.diskFails = false;
     model.setMerge(true);
     QVERIFY(h.storedDraft().merge);
+}
+
+void AppModelTest::draftSavesLandInOrderAndAQuitWaitsForTheLast() {
+    IsolatedHome home;
+    UserDefaults().clear();
+    const Workspace plain = Workspace::live();
+    const auto endOf = [](const std::optional<EditorDraft>& draft) {
+        return draft && draft->recipe.range ? draft->recipe.range->endSeconds() : -1.0;
+    };
+    // At each write of "draft.json" the disk notes the trim end of the draft being replaced; it
+    // holds the first write until the test lets it go.
+    WorkerGate gate;
+    std::atomic<bool> first = true;
+    QList<double> replaced; // the writer's alone until the model is gone
+    auto disk = std::make_shared<FaultyFileSystem>(
+        [&](int, FileSystem::Operation operation, const QString& path) {
+            if (operation != FileSystem::Operation::rename || !path.endsWith(u"/draft.json"))
+                return 0;
+            if (first.exchange(false))
+                gate.hold();
+            replaced.append(endOf(plain.readStored<EditorDraft>(QueueDocuments::draftName)));
+            return 0;
+        });
+    auto model = std::make_unique<AppModel>(Workspace(plain.root(), std::nullopt, disk));
+
+    // A slider dragged over twenty values saves twenty times; the edit goes on while the first
+    // save still waits for the disk.
+    ConversionRecipe recipe = model->recipe();
+    for (int end = 1; end <= 20; ++end) {
+        recipe.range = AudioRange::fromSeconds(0, end);
+        model->setRecipe(recipe);
+    }
+    QTRY_VERIFY(gate.holding());
+    gate.open();
+    model.reset(); // as the app quits
+
+    QList<double> expected{-1};
+    for (int end = 1; end < 20; ++end)
+        expected.append(end);
+    QCOMPARE(replaced, expected);
+    QCOMPARE(endOf(plain.readStored<EditorDraft>(QueueDocuments::draftName)), 20.0);
+    QCOMPARE(endOf(plain.readStored<EditorDraft>(QueueDocuments::draftName +
+                                                 QStringLiteral(".previous"))),
+             19.0);
 }
 
 void AppModelTest::selectedSourcesFollowSourceOrder() {
@@ -387,7 +448,7 @@ void AppModelTest::importRuns() {
         urls.append(h.file(name));
     awaitTask(model.importURLs(urls));
     model.setShowEditor(false);
-    h.draftWrites = 0;
+    h.countDraftWritesAfresh();
 
     urls.clear();
     for (const QString& name : files)
@@ -403,7 +464,7 @@ void AppModelTest::importRuns() {
              failures.isEmpty() ? std::nullopt : std::optional(failures.join(QLatin1Char('\n'))));
     QCOMPARE(model.showEditor(), editor);
     // Two saves for each new source: the list, then the selection.
-    QCOMPARE(h.draftWrites, 2 * int(imported.size() - earlier.size()));
+    QCOMPARE(h.draftWrites(), 2 * int(imported.size() - earlier.size()));
     QCOMPARE(h.storedDraft().sources.size(), imported.size());
 }
 
@@ -484,7 +545,7 @@ void AppModelTest::inboxPickUp() {
     QCOMPARE(model.showEditor(), !imported.isEmpty());
     QCOMPARE(model.selectedIDs().size(), imported.size());
     // Three saves per shared file: before it joins, then the list and the selection.
-    QCOMPARE(h.draftWrites, 3 * int(imported.size()));
+    QCOMPARE(h.draftWrites(), 3 * int(imported.size()));
     for (const MediaSource& source : model.sources())
         QVERIFY(source.importToken->startsWith(u"F1/"));
     QCOMPARE(h.storedDraft().sources, model.sources());

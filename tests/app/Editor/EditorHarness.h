@@ -90,7 +90,15 @@ struct EditorHarness {
         model->setRecipe(recipe);
     }
 
-    EditorDraft stored() const { return QueueDocuments::readDraft(model->workspace()); }
+    EditorDraft stored() const {
+        model->finishDraftSaves();
+        return QueueDocuments::readDraft(model->workspace());
+    }
+    // The writes of "draft.json" so far, once the model's saves have landed.
+    int draftWrites() const {
+        model->finishDraftSaves();
+        return disk->draftWrites;
+    }
 
     QString waveCache(const MediaSource& source) const {
         return model->workspace().cache() + QLatin1Char('/') +

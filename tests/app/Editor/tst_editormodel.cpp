@@ -103,10 +103,10 @@ private slots:
         harness.setRange(2, 3);
         EditorModel& editor = harness.open();
         QCOMPARE(editor.duration(), 10.0);
-        const int before = harness.disk->draftWrites;
+        const int before = harness.draftWrites();
 
         perform(editor, step);
-        QCOMPARE(harness.disk->draftWrites - before, writes);
+        QCOMPARE(harness.draftWrites() - before, writes);
         QCOMPARE(editor.history().undoStack().size(), undoPoints);
         QCOMPARE(ticks(harness.stored().recipe.range), range);
         QCOMPARE(ticks(harness.model->recipe().range), range);
@@ -119,7 +119,7 @@ private slots:
         EditorModel& editor = harness.open();
         PlaybackService& player = *harness.model->playback();
         QSignalSpy history(&editor, &EditorModel::historyChanged);
-        const int before = harness.disk->draftWrites;
+        const int before = harness.draftWrites();
 
         editor.setTrimEnabled(true);
         QCOMPARE(ticks(harness.stored().recipe.range), QStringLiteral("0 10000000"));
@@ -139,7 +139,7 @@ private slots:
         editor.redo();
         QCOMPARE(ticks(harness.stored().recipe.range), QStringLiteral("none"));
         QCOMPARE(player.selection(), std::nullopt);
-        QCOMPARE(harness.disk->draftWrites - before, 4);
+        QCOMPARE(harness.draftWrites() - before, 4);
         QCOMPARE(history.count(), 4);
     }
 
@@ -167,8 +167,8 @@ private slots:
         QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
-        auto writes = [&, before = int(harness.disk->draftWrites)]() mutable {
-            return harness.disk->draftWrites - std::exchange(before, harness.disk->draftWrites);
+        auto writes = [&, before = harness.draftWrites()]() mutable {
+            return harness.draftWrites() - std::exchange(before, harness.draftWrites());
         };
         const auto rowNames = [&] {
             QString text;

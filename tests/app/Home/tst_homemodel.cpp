@@ -12,12 +12,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+
 namespace {
 
 // An app model on a fresh home folder whose disk counts the writes of "draft.json".
 struct Harness {
     IsolatedHome home;
-    int draftWrites = 0;
+    // Counted by the model's draft writer, off the main thread.
+    std::atomic<int> draftWritesSeen = 0;
     std::unique_ptr<AppModel> model;
 
     Harness() {
@@ -25,10 +28,20 @@ struct Harness {
         auto disk = std::make_shared<FaultyFileSystem>(
             [this](int, FileSystem::Operation operation, const QString& path) {
                 if (operation == FileSystem::Operation::rename && path.endsWith(u"/draft.json"))
-                    ++draftWrites;
+                    ++draftWritesSeen;
                 return 0;
             });
         model = std::make_unique<AppModel>(Workspace(Workspace::live().root(), std::nullopt, disk));
+    }
+
+    // The writes of "draft.json" so far, once the model's saves have landed.
+    int draftWrites() const {
+        model->finishDraftSaves();
+        return draftWritesSeen;
+    }
+    void countDraftWritesAfresh() {
+        model->finishDraftSaves();
+        draftWritesSeen = 0;
     }
 };
 
@@ -107,7 +120,7 @@ void HomeModelTest::quickToolPresetsThenPicksOrEdits() {
     app.setRecipe(recipe);
     if (withSources)
         app.appendSource(MediaSource());
-    h.draftWrites = 0;
+    h.countDraftWritesAfresh();
 
     HomeModel home(&app);
     QSignalSpy filesRequested(&home, &HomeModel::filesRequested);
@@ -115,7 +128,7 @@ void HomeModelTest::quickToolPresetsThenPicksOrEdits() {
     QCOMPARE(app.recipe().format, format);
     QCOMPARE(app.recipe().bitrate, bitrate);
     QVERIFY(!app.recipe().preserveTags);
-    QCOMPARE(h.draftWrites, writes);
+    QCOMPARE(h.draftWrites(), writes);
     QCOMPARE(filesRequested.size(), withSources ? 0 : 1);
     QCOMPARE(app.showEditor(), withSources);
 }

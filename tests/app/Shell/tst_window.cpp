@@ -143,6 +143,7 @@ void WindowTest::quickToolSetsTheRecipeAndOpensThePicker() {
     QCOMPARE(app.model().recipe().format, OutputFormat::m4a);
     QCOMPARE(app.model().recipe().bitrate, 96);
     QTRY_VERIFY(app.opened(QStringLiteral("fileImporter")));
+    app.model().finishDraftSaves();
     const QByteArray saved =
         TestFiles::read(app.model().workspace().root() + QStringLiteral("/draft.json"));
     QVERIFY(saved.contains(R"("format":"m4a")"));
