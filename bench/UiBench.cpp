@@ -6,7 +6,8 @@
 // (offscreen draws in software, xcb through OpenGL).
 //
 // It also measures how long the main thread is held by each save of the draft while a trim
-// slider is dragged (every value saves), on a workspace in the temporary folder's volume.
+// slider is dragged (every value saves), on a workspace in the temporary folder's volume, and how
+// long after the last step its save reaches the disk.
 //
 //   brevanta-ui-bench [--repeat N (5)]
 
@@ -150,8 +151,9 @@ QList<MediaSource> draftSources() {
     return sources;
 }
 
-// Milliseconds the main thread spends in each slider step's draft save.
-std::vector<double> draftSaves(const QString& folder) {
+// Milliseconds the main thread spends in each slider step's draft save, and after the last step,
+// how long until the last save is on the disk.
+std::pair<std::vector<double>, double> draftSaves(const QString& folder) {
     AppModel model{Workspace(folder)};
     const QList<MediaSource> sources = draftSources();
     model.setSources(sources);
@@ -162,7 +164,7 @@ std::vector<double> draftSaves(const QString& folder) {
         recipe.range = AudioRange::fromSeconds(600, 1200 + step * 0.25);
         saves.push_back(Timing::measure([&] { model.setRecipe(recipe); }).wall * 1000);
     }
-    return saves;
+    return {saves, Timing::measure([&] { model.finishDraftSaves(); }).wall * 1000};
 }
 
 } // namespace
@@ -218,14 +220,18 @@ int main(int argc, char** argv) {
 
     QTemporaryDir workspace;
     std::vector<double> saves;
+    std::vector<double> landings;
     for (int turn = 0; turn < repeat; ++turn) {
-        const std::vector<double> turnSaves = draftSaves(workspace.path());
+        const auto [turnSaves, landing] = draftSaves(workspace.path());
         saves.insert(saves.end(), turnSaves.begin(), turnSaves.end());
+        landings.push_back(landing);
     }
     const double saveMedian = median(saves);
     std::printf("%-28s %.3f ms at the median on the main thread (%s; goal under 4 ms) %s\n",
                 "a draft save per slider step", saveMedian,
                 QStorageInfo(workspace.path()).fileSystemType().constData(),
                 saveMedian < 4 ? "met" : "MISSED");
+    std::printf("%-28s %.0f ms after the last step at the median\n", "the last save on the disk",
+                median(landings));
     return 0;
 }
