@@ -16,6 +16,7 @@
 #include <QQuickView>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
+#include <QSGRectangleNode>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -59,16 +60,26 @@ Drawn draw(const WaveformGeometry& geometry) {
             WaveformNode::rects(node.playhead(), WaveformNode::verticesPerRect)};
 }
 
-// Every vertex of every layer, bit for bit (a coordinate may be not a number), and each layer's
-// colour, in drawing order.
+// Every layer in drawing order: its vertices, bit for bit (a coordinate may be not a number),
+// and its colour; or, where the software renderer draws, each rectangle and its colour.
 QList<QVariant> everything(const WaveformNode& node) {
     QList<QVariant> result;
-    for (const QSGGeometryNode* layer :
-         {node.band(), node.bars(false), node.bars(true), node.dashes(), node.playhead()}) {
-        const QSGGeometry* geometry = layer->geometry();
-        result << QByteArray(static_cast<const char*>(geometry->vertexData()),
-                             geometry->vertexCount() * geometry->sizeOfVertex())
-               << static_cast<const QSGFlatColorMaterial*>(layer->material())->color();
+    for (const QSGNode* layer = node.firstChild(); layer; layer = layer->nextSibling()) {
+        if (layer->type() == QSGNode::GeometryNodeType) {
+            const auto* drawn = static_cast<const QSGGeometryNode*>(layer);
+            const QSGGeometry* geometry = drawn->geometry();
+            result << QByteArray(static_cast<const char*>(geometry->vertexData()),
+                                 geometry->vertexCount() * geometry->sizeOfVertex())
+                   << static_cast<const QSGFlatColorMaterial*>(drawn->material())->color();
+            continue;
+        }
+        for (const QSGNode* shape = layer->firstChild(); shape; shape = shape->nextSibling()) {
+            const auto* rectangle = static_cast<const QSGRectangleNode*>(shape);
+            const QRectF rect = rectangle->rect();
+            result << QByteArray(reinterpret_cast<const char*>(&rect), sizeof rect)
+                   << rectangle->color();
+        }
+        result << QStringLiteral("end of layer");
     }
     return result;
 }
@@ -166,6 +177,7 @@ private slots:
     void unanalysedPartIsDashed();
     void selectionTintsItsBandAndBars();
     void noLengthDividesByAMillisecond();
+    void changesDrawWhatAFreshBuildDraws_data();
     void changesDrawWhatAFreshBuildDraws();
     void handlesKeepClearOfTheEdges_data();
     void handlesKeepClearOfTheEdges();
@@ -278,9 +290,18 @@ void WaveformViewTest::noLengthDividesByAMillisecond() {
     QCOMPARE(geometry.seekTime(200), 0.0);
 }
 
+void WaveformViewTest::changesDrawWhatAFreshBuildDraws_data() {
+    QTest::addColumn<bool>("rectangles");
+    QTest::newRow("geometry") << false;
+    QTest::newRow("rectangle nodes, as in software") << true;
+}
+
 void WaveformViewTest::changesDrawWhatAFreshBuildDraws() {
     // One node follows the changes of an editing session; after each, it must hold exactly what a
     // node that draws the same figures afresh holds.
+    QFETCH(bool, rectangles);
+    QQuickWindow window;
+    QQuickWindow* const software = rectangles ? &window : nullptr;
     WaveformGeometry geometry = figures({}, 300, 20);
     WaveformNode::Colours colours{Qt::blue, Qt::gray, Qt::black};
     const QList<float> levels = rampOfPeaks(2000);
@@ -338,11 +359,11 @@ void WaveformViewTest::changesDrawWhatAFreshBuildDraws() {
          }},
         {"no length", [&] { geometry.duration = 0; }},
     };
-    WaveformNode followed;
+    WaveformNode followed(software);
     for (const auto& [name, change] : steps) {
         change();
         followed.update(geometry, colours);
-        WaveformNode fresh;
+        WaveformNode fresh(software);
         fresh.update(geometry, colours);
         QVERIFY2(everything(followed) == everything(fresh), name);
     }
