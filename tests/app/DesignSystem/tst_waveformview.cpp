@@ -60,8 +60,8 @@ Drawn draw(const WaveformGeometry& geometry) {
             WaveformNode::rects(node.playhead(), WaveformNode::verticesPerRect)};
 }
 
-// Every layer in drawing order: its vertices, bit for bit (a coordinate may be not a number),
-// and its colour; or, where the software renderer draws, each rectangle and its colour.
+// Every layer in drawing order: its vertices, bit for bit (a coordinate may be not a number), its
+// triangles and its colour; or, where the software renderer draws, each rectangle and its colour.
 QList<QVariant> everything(const WaveformNode& node) {
     QList<QVariant> result;
     for (const QSGNode* layer = node.firstChild(); layer; layer = layer->nextSibling()) {
@@ -70,6 +70,8 @@ QList<QVariant> everything(const WaveformNode& node) {
             const QSGGeometry* geometry = drawn->geometry();
             result << QByteArray(static_cast<const char*>(geometry->vertexData()),
                                  geometry->vertexCount() * geometry->sizeOfVertex())
+                   << QByteArray(static_cast<const char*>(geometry->indexData()),
+                                 geometry->indexCount() * geometry->sizeOfIndex())
                    << static_cast<const QSGFlatColorMaterial*>(drawn->material())->color();
             continue;
         }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <span>
 
 namespace {
 
@@ -26,7 +27,8 @@ using Point = QSGGeometry::Point2D;
 
 QSGGeometryNode* makeGeometryNode() {
     auto* node = new QSGGeometryNode;
-    auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
+    auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0, 0,
+                                     QSGGeometry::UnsignedIntType);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     node->setGeometry(geometry);
     node->setFlag(QSGNode::OwnsGeometry);
@@ -40,7 +42,7 @@ void appendRect(QList<Point>& out, const QRectF& r) {
     const Point b{float(r.right()), float(r.top())};
     const Point c{float(r.right()), float(r.bottom())};
     const Point d{float(r.left()), float(r.bottom())};
-    out << a << b << c << a << c << d;
+    out << a << b << c << d;
 }
 
 void appendRoundedRect(QList<Point>& out, const QRectF& r, double radius) {
@@ -52,34 +54,59 @@ void appendRoundedRect(QList<Point>& out, const QRectF& r, double radius) {
         {{r.right() - k, r.bottom() - k}, 0.0},
         {{r.left() + k, r.bottom() - k}, 0.5 * std::numbers::pi},
     }};
-    constexpr std::size_t perCorner = WaveformNode::cornerSegments + 1;
-    std::array<Point, 4 * perCorner> rim;
-    std::size_t index = 0;
     for (const auto& [centre, from] : corners) {
         for (int step = 0; step <= WaveformNode::cornerSegments; ++step) {
             const double angle = from + std::numbers::pi / 2 * step / WaveformNode::cornerSegments;
-            rim[index++] = {float(centre.x() + k * std::cos(angle)),
-                            float(centre.y() + k * std::sin(angle))};
+            out << Point{float(centre.x() + k * std::cos(angle)),
+                         float(centre.y() + k * std::sin(angle))};
         }
     }
-    // Fewer and smaller triangles than a fan around the centre, which a software rasteriser pays
-    // for by the tile: each cap fans its two corners' arcs from its first point, and the rectangle
-    // between the caps joins them.
-    const auto cap = [&](std::size_t first) {
-        for (std::size_t i = 1; i + 1 < 2 * perCorner; ++i)
-            out << rim[first] << rim[first + i] << rim[first + i + 1];
-    };
-    const std::size_t bottom = 2 * perCorner;
-    cap(0);
-    out << rim[0] << rim[bottom - 1] << rim[bottom] << rim[0] << rim[bottom] << rim.back();
-    cap(bottom);
 }
 
-// Room for `count` vertices in the node, replacing what it held.
-Point* allocate(QSGGeometryNode* node, qsizetype count) {
-    node->geometry()->allocate(int(count));
+// The triangles of one shape, as indices into its points.
+struct Outline {
+    int points;
+    std::span<const quint32> triangles;
+};
+
+constexpr std::array<quint32, 6> rectTriangles{0, 1, 2, 0, 2, 3};
+const Outline plain{WaveformNode::verticesPerRect, rectTriangles};
+
+// Fewer and smaller triangles than a fan around the centre, which a software rasteriser pays for
+// by the tile: each cap fans its two corners' arcs from its first point, and a rectangle between
+// the caps joins them.
+constexpr auto roundedTriangles = [] {
+    constexpr quint32 bottom = WaveformNode::verticesPerRoundedRect / 2;
+    std::array<quint32, 3 * (2 + 4 * WaveformNode::cornerSegments)> triangles{};
+    std::size_t at = 0;
+    const auto add = [&](quint32 a, quint32 b, quint32 c) {
+        triangles[at++] = a;
+        triangles[at++] = b;
+        triangles[at++] = c;
+    };
+    for (const quint32 first : {quint32(0), bottom}) {
+        for (quint32 i = 1; i + 1 < bottom; ++i)
+            add(first, first + i, first + i + 1);
+    }
+    add(0, bottom - 1, bottom);
+    add(0, bottom, 2 * bottom - 1);
+    return triangles;
+}();
+const Outline rounded{WaveformNode::verticesPerRoundedRect, roundedTriangles};
+
+// Room for `count` shapes in the node, replacing what it held: their triangles are set, their
+// points are the caller's to write.
+Point* allocate(QSGGeometryNode* node, qsizetype count, const Outline& outline) {
+    QSGGeometry* geometry = node->geometry();
+    geometry->allocate(int(count * outline.points),
+                       int(count * qsizetype(outline.triangles.size())));
+    quint32* index = geometry->indexDataAsUInt();
+    for (qsizetype shape = 0; shape < count; ++shape) {
+        for (const quint32 point : outline.triangles)
+            *index++ = quint32(shape * outline.points) + point;
+    }
     node->markDirty(QSGNode::DirtyGeometry);
-    return node->geometry()->vertexDataAsPoint2D();
+    return geometry->vertexDataAsPoint2D();
 }
 
 QColor faded(QColor colour, double opacity) {
@@ -139,11 +166,10 @@ void WaveformNode::update(const WaveformGeometry& geometry, const Colours& colou
     }
     m_drawn = geometry;
 
-    // Rectangle nodes made by this update still need their colour.
-    if (m_colours != colours || m_softwareWindow) {
+    if (m_colours != colours) {
         m_colours = colours;
         for (int layer = 0; layer < LayerCount; ++layer)
-            paint(Layer(layer), colours);
+            paint(Layer(layer));
     }
 }
 
@@ -162,9 +188,8 @@ void WaveformNode::sortBars(const WaveformGeometry& geometry) {
     }
     const qsizetype selected =
         std::count_if(m_bars.cbegin(), m_bars.cend(), [](const auto& bar) { return bar.selected; });
-    Point* into[2] = {
-        allocate(geometryLayer(OtherBars), (count - selected) * verticesPerRoundedRect),
-        allocate(geometryLayer(SelectedBars), selected * verticesPerRoundedRect)};
+    Point* into[2] = {allocate(geometryLayer(OtherBars), count - selected, rounded),
+                      allocate(geometryLayer(SelectedBars), selected, rounded)};
     const Point* from = m_barVertices.constData();
     for (const WaveformGeometry::Bar& bar : std::as_const(m_bars)) {
         Point*& to = into[bar.selected];
@@ -181,8 +206,12 @@ void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius)
             parent->removeChildNode(last);
             delete last;
         }
-        while (parent->childCount() < shapes.size())
-            parent->appendChildNode(m_softwareWindow->createRectangleNode());
+        while (parent->childCount() < shapes.size()) {
+            QSGRectangleNode* rectangle = m_softwareWindow->createRectangleNode();
+            if (m_colours) // else the first update paints it
+                rectangle->setColor(colourOf(layer));
+            parent->appendChildNode(rectangle);
+        }
         QSGNode* child = parent->firstChild();
         for (const QRectF& shape : shapes) {
             static_cast<QSGRectangleNode*>(child)->setRect(shape);
@@ -198,26 +227,29 @@ void WaveformNode::fill(Layer layer, const QList<QRectF>& shapes, double radius)
         else
             appendRect(vertices, shape);
     }
-    std::copy(vertices.cbegin(), vertices.cend(), allocate(geometryLayer(layer), vertices.size()));
+    std::copy(vertices.cbegin(), vertices.cend(),
+              allocate(geometryLayer(layer), shapes.size(), radius > 0 ? rounded : plain));
 }
 
-void WaveformNode::paint(Layer layer, const Colours& colours) {
-    const QColor colour = [&] {
-        switch (layer) {
-        case Band:
-            return faded(colours.accent, bandOpacity);
-        case OtherBars:
-            return faded(colours.secondary, otherBarOpacity);
-        case SelectedBars:
-            return colours.accent;
-        case Dashes:
-            return faded(colours.secondary, dashOpacity);
-        case Playhead:
-        case LayerCount:
-            break;
-        }
-        return colours.primary;
-    }();
+QColor WaveformNode::colourOf(Layer layer) const {
+    switch (layer) {
+    case Band:
+        return faded(m_colours->accent, bandOpacity);
+    case OtherBars:
+        return faded(m_colours->secondary, otherBarOpacity);
+    case SelectedBars:
+        return m_colours->accent;
+    case Dashes:
+        return faded(m_colours->secondary, dashOpacity);
+    case Playhead:
+    case LayerCount:
+        break;
+    }
+    return m_colours->primary;
+}
+
+void WaveformNode::paint(Layer layer) {
+    const QColor colour = colourOf(layer);
     if (m_softwareWindow) {
         for (QSGNode* child = m_layers[layer]->firstChild(); child; child = child->nextSibling())
             static_cast<QSGRectangleNode*>(child)->setColor(colour);

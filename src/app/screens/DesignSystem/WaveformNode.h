@@ -28,12 +28,12 @@ public:
         bool operator==(const Colours&) const = default;
     };
 
-    // A rounded rectangle is a plain one between its corners and a cap of triangles at the top
-    // and the bottom, the same number for every radius, so the shapes of a node can be read back
-    // one by one; a plain one is two triangles.
+    // A rounded rectangle is its corners' arcs, the same number of points for every radius, so
+    // the shapes of a node can be read back one by one; a plain one is its four corners. Indices
+    // join the points into triangles.
     static constexpr int cornerSegments = 2;
-    static constexpr int verticesPerRoundedRect = 3 * (2 + 4 * cornerSegments);
-    static constexpr int verticesPerRect = 6;
+    static constexpr int verticesPerRoundedRect = 4 * (cornerSegments + 1);
+    static constexpr int verticesPerRect = 4;
 
     // `softwareWindow` is the window whose software renderer makes the rectangle nodes; without
     // one the shapes are geometry.
@@ -56,7 +56,8 @@ private:
 
     void sortBars(const WaveformGeometry& geometry);
     void fill(Layer layer, const QList<QRectF>& shapes, double radius);
-    void paint(Layer layer, const Colours& colours);
+    QColor colourOf(Layer layer) const;
+    void paint(Layer layer);
     QSGGeometryNode* geometryLayer(Layer layer) const;
 
     QQuickWindow* m_softwareWindow;
