@@ -98,6 +98,11 @@ const Outline rounded{WaveformNode::verticesPerRoundedRect, roundedTriangles};
 // points are the caller's to write.
 Point* allocate(QSGGeometryNode* node, qsizetype count, const Outline& outline) {
     QSGGeometry* geometry = node->geometry();
+    // Qt's renderer leaves an empty node out of its batches, and new geometry alone does not
+    // bring it back: only a material change does.
+    const QSGNode::DirtyState dirty = geometry->vertexCount() == 0
+                                          ? QSGNode::DirtyGeometry | QSGNode::DirtyMaterial
+                                          : QSGNode::DirtyGeometry;
     geometry->allocate(int(count * outline.points),
                        int(count * qsizetype(outline.triangles.size())));
     quint32* index = geometry->indexDataAsUInt();
@@ -105,7 +110,7 @@ Point* allocate(QSGGeometryNode* node, qsizetype count, const Outline& outline) 
         for (const quint32 point : outline.triangles)
             *index++ = quint32(shape * outline.points) + point;
     }
-    node->markDirty(QSGNode::DirtyGeometry);
+    node->markDirty(dirty);
     return geometry->vertexDataAsPoint2D();
 }
 
