@@ -59,6 +59,7 @@ AppHarness::AppHarness(QSize size, const Prepare& prepare) {
     m_texts = std::make_unique<TextLookup>(m_settings.get());
     AppModel::Options options;
     options.demoFile = demoFile();
+    options.noticeFolder = noticeFolder();
     m_model = std::make_unique<AppModel>(Workspace::live(), options);
     m_window = std::make_unique<AppWindow>(m_model.get(), m_settings.get(), m_texts.get());
     // Nothing a screen test checks means anything without the window.
@@ -146,4 +147,8 @@ void AppHarness::render(const QString& name) const {
 
 QString AppHarness::demoFile() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/Brevanta Demo.wav");
+}
+
+QString AppHarness::noticeFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/notices");
 }
