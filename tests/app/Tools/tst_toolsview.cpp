@@ -114,6 +114,12 @@ void ToolsViewTest::rowsRunTheirToolsAndGoHomeWithoutSources() {
     QCOMPARE(stored().recipe.splitSeconds, 30.0);
     use("normalize.peak");
     QVERIFY(stored().recipe.peakNormalize);
+    // A row runs from the keyboard as well.
+    app.click(QStringLiteral("sidebarRow1"));
+    app.item(QStringLiteral("tool.audio.merge"))->forceActiveFocus(Qt::TabFocusReason);
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(app.shows(QStringLiteral("homeView")));
+    QVERIFY(stored().merge);
     ConversionRecipe recipe = app.model().recipe();
     recipe.format = OutputFormat::wav;
     app.model().setRecipe(recipe);
@@ -197,7 +203,9 @@ void ToolsViewTest::licencesPageShowsTheNotices() {
         app.click(header);
         QTRY_VERIFY(!app.item(body)->isVisible());
     }
-    app.click(QStringLiteral("notice.LAME-COPYING"));
+    // From the keyboard too.
+    app.item(QStringLiteral("notice.LAME-COPYING"))->forceActiveFocus(Qt::TabFocusReason);
+    app.press(Qt::Key_Space);
     QTRY_VERIFY(text(app, QStringLiteral("noticeText.LAME-COPYING"))
                     .contains(QStringLiteral("GNU LIBRARY GENERAL PUBLIC LICENSE")));
 }

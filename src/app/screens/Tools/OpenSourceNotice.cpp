@@ -18,6 +18,9 @@ const QList<OpenSourceNotice>& OpenSourceNotice::all() {
 }
 
 QString OpenSourceNotice::text(const QString& folder, const QString& id) {
+    // No folder shipped: never look for the file elsewhere.
+    if (folder.isEmpty())
+        return id;
     QFile file(folder + QLatin1Char('/') + id + QStringLiteral(".txt"));
     if (!file.open(QIODevice::ReadOnly))
         return id;
