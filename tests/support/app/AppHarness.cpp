@@ -59,6 +59,7 @@ AppHarness::AppHarness(QSize size, const Prepare& prepare, std::shared_ptr<const
     m_texts = std::make_unique<TextLookup>(m_settings.get());
     AppModel::Options options;
     options.demoFile = demoFile();
+    options.noticeFolder = noticeFolder();
     m_model = std::make_unique<AppModel>(
         Workspace(Workspace::live().root(), std::nullopt, std::move(disk)), options);
     m_window = std::make_unique<AppWindow>(m_model.get(), m_settings.get(), m_texts.get());
@@ -147,4 +148,8 @@ void AppHarness::render(const QString& name) const {
 
 QString AppHarness::demoFile() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/Brevanta Demo.wav");
+}
+
+QString AppHarness::noticeFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/notices");
 }

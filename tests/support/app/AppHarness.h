@@ -60,6 +60,8 @@ public:
 
     // The demo music the build makes beside the program.
     static QString demoFile();
+    // The licence notices the build copies beside the program.
+    static QString noticeFolder();
 
 private:
     IsolatedHome m_home;

@@ -20,6 +20,10 @@ QtObject {
         "film": "\ue02c",                               // movie
         "arrow.down.right.and.arrow.up.left": "\ue94d", // compress
         "scissors": "\ue14e",                           // content_cut
+        "chevron.right": "\ue5cc",                      // chevron_right
+        "rectangle.stack.badge.plus": "\ue02e",         // library_add
+        "square.split.2x1": "\ue8ec",                   // view_column
+        "bell": "\ue7f4",                               // notifications
         "arrow.right.to.line": "\ue5dd",                // last_page
         "arrow.left.to.line": "\ue5dc",                 // first_page
         "arrow.up": "\ue5d8",                           // arrow_upward

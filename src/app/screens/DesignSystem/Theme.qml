@@ -88,6 +88,8 @@ QtObject {
     readonly property int wideLayoutWidth: 720
     readonly property int sidebarWidth: 250
     readonly property int pageMaximumWidth: 780
+    // A column of running text, such as a help page, reads best no wider than this.
+    readonly property int readingWidth: 650
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
     readonly property int busyIndicatorSize: 32
