@@ -6,16 +6,18 @@
 // Plays through the test run's own audio server (a null sink).
 namespace {
 
-// Every task of the editor holds a copy of the workspace, and so of its disk, while it runs:
-// back at the count of an idle model, none of them is left.
+// Every task of the editor, and every draft save, holds a copy of the workspace, and so of its
+// disk, while it runs: back at the count of an idle model, none of them is left.
 void waitForTasks(const EditorHarness& harness, long idle) {
+    harness.model->finishDraftSaves();
     QTRY_COMPARE(harness.disk.use_count(), idle);
 }
 
-// The count once the coordinator's start and the editor's analysis are over.
+// The count once the coordinator's start, the editor's analysis and the draft saves are over.
 void settle(EditorHarness& harness, long& idle) {
     QTRY_VERIFY(!harness.model->batch()->recovering());
     QTRY_COMPARE(harness.editor->waveFraction(), 1.0);
+    harness.model->finishDraftSaves();
     idle = harness.disk.use_count();
 }
 

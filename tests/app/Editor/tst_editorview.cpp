@@ -49,7 +49,15 @@ struct Editor {
         QObject* view = app.find(QStringLiteral("editorView"));
         return view ? view->findChild<EditorModel*>() : nullptr;
     }
-    EditorDraft stored() const { return QueueDocuments::readDraft(app.model().workspace()); }
+    EditorDraft stored() const {
+        app.model().finishDraftSaves();
+        return QueueDocuments::readDraft(app.model().workspace());
+    }
+    // The writes of "draft.json" so far, once the model's saves have landed.
+    int draftWrites() const {
+        app.model().finishDraftSaves();
+        return disk->draftWrites;
+    }
     QStringList storedNames() const {
         QStringList names;
         for (const MediaSource& source : stored().sources)
@@ -299,13 +307,13 @@ void EditorViewTest::sourcesReorderByButtonsAndHandles() {
     QCOMPARE(editor.storedNames(), abc);
 
     // At the ends the buttons do nothing and write nothing.
-    const int writes = editor.disk->draftWrites;
+    const int writes = editor.draftWrites();
     editor.app.click(QStringLiteral("moveUp0"));
     editor.app.click(QStringLiteral("moveDown2"));
-    QCOMPARE(editor.disk->draftWrites, writes);
+    QCOMPARE(editor.draftWrites(), writes);
     editor.app.click(QStringLiteral("moveDown0"));
     QCOMPARE(editor.storedNames(), (QStringList{"B.wav", "A.wav", "C.wav"}));
-    QCOMPARE(editor.disk->draftWrites, writes + 1);
+    QCOMPARE(editor.draftWrites(), writes + 1);
     // The first selected source is the one shown.
     QTRY_COMPARE(editor.text(QStringLiteral("sourceName")), QStringLiteral("B.wav"));
 
@@ -321,7 +329,7 @@ void EditorViewTest::sourcesReorderByButtonsAndHandles() {
     QTRY_VERIFY(editor.app.shows(QStringLiteral("dropMarker")));
     QTest::mouseRelease(editor.app.window(), Qt::LeftButton, {}, to);
     QCOMPARE(editor.storedNames(), (QStringList{"C.wav", "B.wav", "A.wav"}));
-    QCOMPARE(editor.disk->draftWrites, writes + 2);
+    QCOMPARE(editor.draftWrites(), writes + 2);
     QTRY_COMPARE(editor.text(QStringLiteral("sourceName")), QStringLiteral("C.wav"));
 
     // A removed source leaves the list and the selection; a deselected one only the selection.

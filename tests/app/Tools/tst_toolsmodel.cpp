@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -17,7 +18,8 @@ using EditChange = std::function<void(ConversionRecipe&, bool& merge)>;
 // An app model on a fresh home folder whose disk counts the writes of "draft.json".
 struct Harness {
     IsolatedHome home;
-    int draftWrites = 0;
+    // Counted by the model's draft writer, off the main thread.
+    std::atomic<int> draftWritesSeen = 0;
     std::unique_ptr<AppModel> model;
 
     Harness() {
@@ -25,10 +27,20 @@ struct Harness {
         auto disk = std::make_shared<FaultyFileSystem>(
             [this](int, FileSystem::Operation operation, const QString& path) {
                 if (operation == FileSystem::Operation::rename && path.endsWith(u"/draft.json"))
-                    ++draftWrites;
+                    ++draftWritesSeen;
                 return 0;
             });
         model = std::make_unique<AppModel>(Workspace(Workspace::live().root(), std::nullopt, disk));
+    }
+
+    // The writes of "draft.json" so far, once the model's saves have landed.
+    int draftWrites() const {
+        model->finishDraftSaves();
+        return draftWritesSeen;
+    }
+    void countDraftWritesAfresh() {
+        model->finishDraftSaves();
+        draftWritesSeen = 0;
     }
 
     // Sources of these durations, in this order; only the last is selected.
@@ -161,19 +173,20 @@ void ToolsModelTest::toolChangesTheDraftThenLeadsOn() {
     app.setMerge(merged);
     h.addSources(durations);
     app.setTab(1);
-    h.draftWrites = 0;
+    h.countDraftWritesAfresh();
 
     ToolsModel(&app).useTool(key);
 
     ConversionRecipe expected = busyRecipe();
     bool expectedMerge = merged;
     change(expected, expectedMerge);
+    app.finishDraftSaves();
     const EditorDraft stored = QueueDocuments::readDraft(app.workspace());
     QCOMPARE(stored.recipe, expected);
     QCOMPARE(stored.merge, expectedMerge);
     QCOMPARE(stored.sources, app.sources());
     QCOMPARE(app.recipe(), expected);
-    QCOMPARE(h.draftWrites, writes);
+    QCOMPARE(h.draftWrites(), writes);
     // Any source opens the editor, selected or not; without one the user goes home to pick files.
     QCOMPARE(app.showEditor(), !durations.isEmpty());
     QCOMPARE(app.tab(), durations.isEmpty() ? 0 : 1);
@@ -185,11 +198,13 @@ void ToolsModelTest::ringtoneAgainTakesTheNewFirstSource() {
     h.addSources({95, 12});
     ToolsModel tools(&app);
     tools.useTool(QStringLiteral("ringtone"));
+    app.finishDraftSaves();
     QCOMPARE(QueueDocuments::readDraft(app.workspace()).recipe.range,
              AudioRange::fromSeconds(0, 30));
 
     app.setSources({app.sources().last(), app.sources().first()});
     tools.useTool(QStringLiteral("ringtone"));
+    app.finishDraftSaves();
     QCOMPARE(QueueDocuments::readDraft(app.workspace()).recipe.range,
              AudioRange::fromSeconds(0, 12));
 }
@@ -198,9 +213,9 @@ void ToolsModelTest::unknownToolChangesNothing() {
     Harness h;
     AppModel& app = *h.model;
     app.setTab(1);
-    h.draftWrites = 0;
+    h.countDraftWritesAfresh();
     ToolsModel(&app).useTool(QStringLiteral("ringtone.guide"));
-    QCOMPARE(h.draftWrites, 0);
+    QCOMPARE(h.draftWrites(), 0);
     QCOMPARE(app.tab(), 1);
     QVERIFY(!app.showEditor());
 }

@@ -95,7 +95,10 @@ void ToolsViewTest::everyTabInBothLayouts() {
 
 void ToolsViewTest::rowsRunTheirToolsAndGoHomeWithoutSources() {
     AppHarness app({1040, 740});
-    const auto stored = [&app] { return QueueDocuments::readDraft(app.model().workspace()); };
+    const auto stored = [&app] {
+        app.model().finishDraftSaves();
+        return QueueDocuments::readDraft(app.model().workspace());
+    };
     const auto use = [&app](const char* key) {
         app.click(QStringLiteral("sidebarRow1"));
         app.click(QStringLiteral("tool.") + QLatin1String(key));
@@ -137,6 +140,7 @@ void ToolsViewTest::toolOpensTheEditorWithAnUnselectedSource() {
     app.click(QStringLiteral("tool.ringtone"));
     QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
     QCOMPARE(app.model().tab(), 1);
+    app.model().finishDraftSaves();
     QCOMPARE(QueueDocuments::readDraft(app.model().workspace()).recipe.range,
              AudioRange::fromSeconds(0, 12));
 }
