@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -43,11 +44,31 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
         storeChanged(had, hasJobs(), this, &AppModel::hasJobsChanged);
     });
+    connect(m_batch, &BatchCoordinator::activeIDChanged, this, &AppModel::updateBusyWithCache);
+    connect(m_batch, &BatchCoordinator::recoveringChanged, this, &AppModel::updateBusyWithCache);
+    updateBusyWithCache();
     restoreDraft();
 }
 
 AppModel::AppModel(Workspace workspace, QObject* parent)
     : AppModel(std::move(workspace), Options(), parent) {}
+
+CacheHold AppModel::holdCache() {
+    ++m_cacheHolds;
+    updateBusyWithCache();
+    return CacheHold([self = QPointer(this)] {
+        if (!self)
+            return;
+        --self->m_cacheHolds;
+        self->updateBusyWithCache();
+    });
+}
+
+void AppModel::updateBusyWithCache() {
+    storeChanged(m_busyWithCache,
+                 m_cacheHolds > 0 || !m_batch->activeID().isNull() || m_batch->recovering(), this,
+                 &AppModel::busyWithCacheChanged);
+}
 
 QString AppModel::shippedDemoFile() {
     const QString programFolder = QCoreApplication::applicationDirPath();
