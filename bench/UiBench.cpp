@@ -3,7 +3,8 @@
 // while a trim handle is dragged across the content. A frame is the property updates of one step
 // and the synchronous draw of the window; the figure is the median over all frames, and the
 // difference between the two windows is what the view adds. Runs on any platform plugin
-// (offscreen draws in software, xcb through OpenGL).
+// (offscreen draws in software, xcb through OpenGL). Before it, the library screen's figures
+// (LibraryBench.h).
 //
 // It also measures how long the main thread is held by each save of the draft while a trim
 // slider is dragged (every value saves), on a workspace in the temporary folder's volume, and how
@@ -13,6 +14,7 @@
 
 #include "AppModel.h"
 #include "AppSettings.h"
+#include "LibraryBench.h"
 #include "LoadAverage.h"
 #include "TextLookup.h"
 #include "Timing.h"
@@ -193,6 +195,8 @@ int main(int argc, char** argv) {
     const QList<float> levels = musicLevels();
     std::printf("Platform %s, load average %s\n", qPrintable(QGuiApplication::platformName()),
                 loadAverage().constData());
+    // First: the app's window chooses the controls' style, which must precede all QML.
+    libraryBench(settings, texts, repeat);
 
     // The two windows take turns, so a busy moment of the machine falls on both.
     std::vector<double> streamShown, streamHidden, dragShown, dragHidden;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -59,11 +60,31 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     });
     connect(&m_draftWriter, &DraftWriter::failed, this,
             [this] { setError(L(QStringLiteral("error.diskFull"))); });
+    connect(m_batch, &BatchCoordinator::activeIDChanged, this, &AppModel::updateBusyWithCache);
+    connect(m_batch, &BatchCoordinator::recoveringChanged, this, &AppModel::updateBusyWithCache);
+    updateBusyWithCache();
     restoreDraft();
 }
 
 AppModel::AppModel(Workspace workspace, QObject* parent)
     : AppModel(std::move(workspace), Options(), parent) {}
+
+CacheHold AppModel::holdCache() {
+    ++m_cacheHolds;
+    updateBusyWithCache();
+    return CacheHold([self = QPointer(this)] {
+        if (!self)
+            return;
+        --self->m_cacheHolds;
+        self->updateBusyWithCache();
+    });
+}
+
+void AppModel::updateBusyWithCache() {
+    storeChanged(m_busyWithCache,
+                 m_cacheHolds > 0 || !m_batch->activeID().isNull() || m_batch->recovering(), this,
+                 &AppModel::busyWithCacheChanged);
+}
 
 QString AppModel::shippedDemoFile() {
     return shipped(demoName, &QFileInfo::isFile);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchCoordinator.h"
+#include "CacheHold.h"
 #include "ConversionRecipe.h"
 #include "DraftWriter.h"
 #include "EditorDraft.h"
@@ -49,6 +50,9 @@ class AppModel : public QObject {
     Q_PROPERTY(PlaybackService* playback READ playback CONSTANT)
     // Whether the coordinator holds any job, whatever its state.
     Q_PROPERTY(bool hasJobs READ hasJobs NOTIFY hasJobsChanged)
+    // The cache folders are in use: a job converts, the start-up recovery runs, or a ZIP export
+    // or a preview render holds them. Clearing the cache is refused while it is true.
+    Q_PROPERTY(bool busyWithCache READ busyWithCache NOTIFY busyWithCacheChanged)
 
 public:
     struct Options {
@@ -77,6 +81,9 @@ public:
     const Workspace& workspace() const { return m_batch->workspace(); }
     QString noticeFolder() const { return m_options.noticeFolder; }
     bool hasJobs() const { return !m_batch->jobs().isEmpty(); }
+    bool busyWithCache() const { return m_busyWithCache; }
+    // Marks the cache in use until the hold ends; holds may overlap.
+    CacheHold holdCache();
 
     // The four fields of the draft: every assignment and every change through them saves it.
     const QList<MediaSource>& sources() const { return m_sources; }
@@ -147,6 +154,7 @@ signals:
     void mergeChanged();
     void tabChanged();
     void hasJobsChanged();
+    void busyWithCacheChanged();
 
 private:
     void restoreDraft();
@@ -169,6 +177,7 @@ private:
     void setEditingPresetIDValue(const QVariant& value);
     void setImporting(bool importing);
     void setImportFailures(const QStringList& failures);
+    void updateBusyWithCache();
 
     Options m_options;
     BatchCoordinator* m_batch;
@@ -186,6 +195,8 @@ private:
     bool m_showQueue = false;
     bool m_merge = false;
     int m_tab = 0;
+    int m_cacheHolds = 0;
+    bool m_busyWithCache = true; // until the recovery has ended
     bool m_loadingDraft = true;
     ShareInboxPickup m_inboxPickup;
     // Last, so that it is the first to go and the model ends only once its saves have landed.

@@ -19,6 +19,8 @@ struct LibraryItem {
     double createdAt = 0; // seconds since 2001-01-01 UTC
     bool exported = false;
     std::optional<LoudnessReading> loudness;
+
+    bool operator==(const LibraryItem&) const = default;
 };
 
 Json toJson(const LibraryItem& value);

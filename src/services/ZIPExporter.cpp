@@ -36,6 +36,10 @@ constexpr quint32 descriptorSignature = 0x08074B50;
 constexpr quint32 centralHeaderSignature = 0x02014B50;
 constexpr quint32 endRecordSignature = 0x06054B50;
 constexpr quint16 version = 20;
+// Made on Unix: Info-ZIP then takes the UTF-8 flag at its word for the names, where for an archive
+// made on FAT it reads them through the DOS code page. The entries are plain files, rw-r--r--.
+constexpr quint16 madeBy = 0x0300 | version;
+constexpr quint32 externalAttributes = quint32(0100644) << 16;
 constexpr quint16 flags = 0x0808; // CRC and sizes follow the data; names are UTF-8
 constexpr quint16 stored = 0;
 constexpr quint16 dosTime = 0;
@@ -97,12 +101,12 @@ QByteArray dataDescriptor(const Entry& entry) {
 
 void appendCentralHeader(QByteArray& directory, const Entry& entry) {
     append32(directory, centralHeaderSignature);
-    append16(directory, version); // made by
+    append16(directory, madeBy);
     appendCommonFields(directory, entry, true);
     append16(directory, 0); // comment length
     append16(directory, 0); // disk number start
     append16(directory, 0); // internal attributes
-    append32(directory, 0); // external attributes
+    append32(directory, externalAttributes);
     append32(directory, entry.offset);
     directory += entry.name;
 }

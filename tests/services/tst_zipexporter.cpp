@@ -20,7 +20,6 @@
 #include <QThread>
 #include <QtEndian>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <stop_token>
@@ -86,7 +85,7 @@ void checkLayout(const QByteArray& archive, const QList<Expected>& entries) {
         const auto size = quint32(entry.content.size());
         const auto nameLength = quint16(entry.name.size());
         QCOMPARE(u32(archive, at), 0x02014B50u);
-        QCOMPARE(u16(archive, at + 4), quint16(20));
+        QCOMPARE(u16(archive, at + 4), quint16(0x0314)); // made on Unix, version 2.0
         QCOMPARE(u16(archive, at + 6), quint16(20));
         QCOMPARE(u16(archive, at + 8), quint16(0x0808));
         QCOMPARE(u16(archive, at + 10), quint16(0));
@@ -98,7 +97,7 @@ void checkLayout(const QByteArray& archive, const QList<Expected>& entries) {
         QCOMPARE(u16(archive, at + 28), nameLength);
         for (const int field : {30, 32, 34, 36})
             QCOMPARE(u16(archive, at + field), quint16(0));
-        QCOMPARE(u32(archive, at + 38), 0u);
+        QCOMPARE(u32(archive, at + 38), 0x81A40000u); // a regular file, rw-r--r--
         QCOMPARE(u32(archive, at + 42), quint32(offsets.at(i)));
         QCOMPARE(archive.mid(at + 46, nameLength), entry.name);
         at += 46 + nameLength;
@@ -244,25 +243,18 @@ private slots:
         }
 
         runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
-        // Info-ZIP reads the names of archives made on FAT through the DOS code page, the UTF-8
-        // flag notwithstanding (Python above reads them as the flag says): it extracts the
-        // entries with plain ASCII names here.
-        QStringList plainNames;
-        for (const Expected& entry : expected) {
-            if (std::all_of(entry.name.begin(), entry.name.end(),
-                            [](char byte) { return quint8(byte) < 0x80; }))
-                plainNames.append(QString::fromUtf8(entry.name));
-        }
+        // Info-ZIP, the usual tool on Linux, reads the non-ASCII names as UTF-8 too.
         const QString byUnzip = m_dir.filePath(QStringLiteral("unzip"));
-        runTool(QStringLiteral("unzip"), QStringList{QStringLiteral("-q"), archive} + plainNames +
-                                             QStringList{QStringLiteral("-d"), byUnzip});
-        QCOMPARE(TestFiles::entries(byUnzip).size(), plainNames.size());
+        runTool(QStringLiteral("unzip"),
+                {QStringLiteral("-q"), archive, QStringLiteral("-d"), byUnzip});
+        QCOMPARE(TestFiles::entries(byUnzip).size(), expected.size());
         for (const Expected& entry : expected) {
             const QString path = QDir(byUnzip).filePath(QString::fromUtf8(entry.name));
-            if (!plainNames.contains(QString::fromUtf8(entry.name)))
-                continue;
             QCOMPARE(TestFiles::read(path), entry.content);
             QCOMPARE(QFileInfo(path).lastModified(), QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
+            QCOMPARE(QFileInfo(path).permissions() & 0x7777,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                         QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         }
     }
 

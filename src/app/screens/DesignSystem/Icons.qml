@@ -8,6 +8,11 @@ QtObject {
     readonly property var glyphs: ({
         "waveform": "\ue1b8",                           // graphic_eq
         "waveform.path": "\ue176",                      // waves
+        "checkmark.circle.fill": "\ue86c",              // check_circle
+        "circle": "\ue836",                             // radio_button_unchecked
+        "ellipsis.circle": "\ue5d3",                    // more_horiz
+        "magnifyingglass": "\ue8b6",                    // search
+        "trash": "\ue872",                              // delete
         "slider.horizontal.3": "\ue429",                // tune
         "square.stack": "\ue030",                       // library_music
         "gearshape": "\ue8b8",                          // settings

@@ -19,6 +19,8 @@ QtObject {
     readonly property color text: dark ? "#FFFFFF" : "#000000"
     // The edge of a panel that lies over the dimmed window, which a dark panel would melt into.
     readonly property color outline: dark ? "#48484A" : "#D1D1D6"
+    // Actions that remove something.
+    readonly property color destructive: dark ? "#FF453A" : "#D70015"
 
     // Tints of the accent: the fill of a bordered button and of a selected row, and pressed.
     readonly property color tint: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
@@ -93,6 +95,14 @@ QtObject {
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
     readonly property int busyIndicatorSize: 32
+    // A library item: its symbol's frame, the gap between its title and detail line, the space
+    // above and below it; the grid's narrowest column and the space between its rows.
+    readonly property int itemSymbolFrame: 44
+    readonly property int itemLineSpacing: 5
+    readonly property int itemPadding: 6
+    readonly property int gridColumnMinimum: 160
+    readonly property int gridRowSpacing: 16
+    readonly property int emptyStateSymbol: 56
     readonly property int sheetMaximumWidth: 760
     readonly property int sheetTopMargin: 48
     readonly property real sheetTopFraction: 0.06

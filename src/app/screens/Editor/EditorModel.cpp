@@ -264,8 +264,11 @@ QCoro::Task<> EditorModel::play(quint64 press) {
     PlaybackService* const player = app->playback();
     try {
         PreviewService preview(app->workspace());
+        // An Opus source is rendered into the cache first.
+        CacheHold rendering = app->holdCache();
         QCoro::Task<QString> locating = preview.previewURL(source);
         const QString url = co_await locating;
+        rendering.release();
         if (!wanted())
             co_return;
         const qint64 track = app->recipe().trackIndex;

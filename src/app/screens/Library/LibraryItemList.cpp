@@ -1,0 +1,127 @@
+#include "LibraryItemList.h"
+
+#include "DisplayText.h"
+#include "Localization.h"
+#include "UuidText.h"
+
+LibraryItemList::LibraryItemList(QObject* parent) : QAbstractListModel(parent) {
+    // Every change of the rows tells the bindings that read them through `entry`.
+    const auto note = [this] {
+        ++m_changes;
+        emit changed();
+    };
+    connect(this, &QAbstractItemModel::rowsInserted, this, note);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, note);
+    connect(this, &QAbstractItemModel::rowsMoved, this, note);
+    connect(this, &QAbstractItemModel::modelReset, this, note);
+    connect(this, &QAbstractItemModel::dataChanged, this, note);
+}
+
+void LibraryItemList::update(const QList<LibraryItem>& items) {
+    QSet<QUuid> kept;
+    for (const LibraryItem& item : items)
+        kept.insert(item.id);
+    for (qsizetype row = m_items.size() - 1; row >= 0; --row) {
+        if (kept.contains(m_items.at(row).id))
+            continue;
+        beginRemoveRows({}, int(row), int(row));
+        m_items.removeAt(row);
+        endRemoveRows();
+    }
+    // What is left are items still shown: each is moved to its new row, new ones are inserted.
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        const LibraryItem& wanted = items.at(row);
+        if (row < m_items.size() && m_items.at(row).id == wanted.id) {
+            if (m_items.at(row) != wanted) {
+                m_items[row] = wanted;
+                emit dataChanged(index(int(row)), index(int(row)));
+            }
+            continue;
+        }
+        qsizetype from = row + 1;
+        while (from < m_items.size() && m_items.at(from).id != wanted.id)
+            ++from;
+        if (from < m_items.size()) {
+            beginMoveRows({}, int(from), int(from), {}, int(row));
+            m_items.move(from, row);
+            endMoveRows();
+            if (m_items.at(row) != wanted) {
+                m_items[row] = wanted;
+                emit dataChanged(index(int(row)), index(int(row)));
+            }
+        } else {
+            beginInsertRows({}, int(row), int(row));
+            m_items.insert(row, wanted);
+            endInsertRows();
+        }
+    }
+}
+
+void LibraryItemList::replace(const QList<LibraryItem>& items) {
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+}
+
+void LibraryItemList::setMarks(bool selecting, const QSet<QUuid>& selection) {
+    if (selecting == m_selecting && selection == m_selection)
+        return;
+    m_selecting = selecting;
+    m_selection = selection;
+    changeAll({SymbolRole});
+}
+
+void LibraryItemList::refreshTexts() {
+    changeAll({DetailRole});
+}
+
+void LibraryItemList::changeAll(const QList<int>& roles) {
+    if (!m_items.isEmpty())
+        emit dataChanged(index(0), index(int(m_items.size()) - 1), roles);
+}
+
+QString LibraryItemList::symbol(const LibraryItem& item) const {
+    if (!m_selecting)
+        return QStringLiteral("waveform");
+    return m_selection.contains(item.id) ? QStringLiteral("checkmark.circle.fill")
+                                         : QStringLiteral("circle");
+}
+
+QVariantMap LibraryItemList::entry(int row, int) const {
+    QVariantMap roles;
+    if (row < 0 || row >= count())
+        return roles;
+    const QModelIndex at = index(row);
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto name = names.begin(); name != names.end(); ++name)
+        roles.insert(QString::fromLatin1(name.value()), data(at, name.key()));
+    return roles;
+}
+
+int LibraryItemList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant LibraryItemList::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const LibraryItem& item = m_items.at(index.row());
+    switch (role) {
+    case IdRole:
+        return uuidText(item.id);
+    case TitleRole:
+        return item.title;
+    case DetailRole:
+        return L(QStringLiteral("library.detail"))
+            .arg(formatTitle(item.format), timeText(item.duration), sizeText(item.bytes));
+    case SymbolRole:
+        return symbol(item);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LibraryItemList::roleNames() const {
+    return {
+        {IdRole, "itemId"}, {TitleRole, "title"}, {DetailRole, "detail"}, {SymbolRole, "symbol"}};
+}
