@@ -28,8 +28,6 @@ QtObject {
     // Dims the window behind a sheet or an alert.
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.5)
     readonly property color focusRing: accent
-    // Actions that remove something.
-    readonly property color destructive: dark ? Qt.rgba(1, 0.27, 0.23, 1) : Qt.rgba(1, 0.23, 0.19, 1)
     // A control that cannot be used now.
     readonly property real disabledOpacity: 0.4
     readonly property color grabHandle: Qt.rgba(secondary.r, secondary.g, secondary.b, 0.5)
