@@ -15,22 +15,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 // The editor sheet in the real window. The device's region writes numbers with a decimal comma
 // while the interface stays English (see main), so typed times follow the device.
 namespace {
 
 struct Editor {
-    explicit Editor(QSize size = {1040, 1400}, std::shared_ptr<EditorDisk> disk = {})
-        : disk(disk ? disk : std::make_shared<EditorDisk>()), app(size, {}, this->disk) {
+    explicit Editor(QSize size = {1040, 1400}) : app(size, {}, disk) {
         app.settings().setLanguage(QStringLiteral("en"));
     }
 
-    // A mono tone imported as a picked file is; the import selects it and opens the editor.
+    // A mono tone imported as a picked file is; the import selects it and opens the editor. Its
+    // loudness swells and fades every few seconds, so that its waveform has a shape.
     MediaSource import(const QString& name, double seconds,
                        MediaFixtures::Format format = MediaFixtures::Format::wav) {
         const int rate = format == MediaFixtures::Format::opus ? 48000 : 8000;
-        const QString path = media.write(
-            name, format, makeTone(qint64(seconds * rate), 1, rate, 440, 0.5f), rate, 1);
+        std::vector<float> samples = makeTone(qint64(seconds * rate), 1, rate, 440, 1);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] *= float(0.15 + 0.75 * std::abs(std::sin(double(i) / rate * 1.1)));
+        const QString path = media.write(name, format, samples, rate, 1);
         awaitTask(app.model().importURLs({QUrl::fromLocalFile(path)}));
         const QList<MediaSource> sources = app.model().sources();
         if (sources.isEmpty() || sources.last().originalName != name)
@@ -66,7 +70,8 @@ struct Editor {
 
     QTemporaryDir folder;
     MediaFixtures media{folder.path()};
-    std::shared_ptr<EditorDisk> disk;
+    // Counts the draft's writes and can hold an Opus preview's render.
+    std::shared_ptr<EditorDisk> disk = std::make_shared<EditorDisk>();
     AppHarness app;
 };
 
@@ -479,10 +484,20 @@ void EditorViewTest::renders() {
     QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
     if (sources > 0)
         QTRY_COMPARE(model->waveFraction(), 1.0);
-    if (halfAnalysed)
+    if (halfAnalysed) {
         QVERIFY(drawn);
-    else
-        editor.app.render(name);
+        return;
+    }
+    if (trimmed) {
+        // The trim section's rows, at the end of the form.
+        QObject* form = editor.app.item(QStringLiteral("editorForm"))
+                            ->property("contentItem")
+                            .value<QObject*>();
+        QTRY_VERIFY(editor.app.settled());
+        form->setProperty("contentY", form->property("contentHeight").toDouble() -
+                                          form->property("height").toDouble());
+    }
+    editor.app.render(name);
 }
 
 int main(int argc, char** argv) {

@@ -119,6 +119,7 @@ EditorSection {
         }
         ComboBox {
             objectName: "speedPicker"
+            implicitContentWidthPolicy: ComboBox.WidestText
             model: section.editor.speedTexts
             currentIndex: section.editor.speedIndex
             Accessible.name: Texts.t("playback.speed", Texts.revision)
@@ -160,7 +161,7 @@ EditorSection {
         }
         ComboBox {
             objectName: "trackPicker"
-            Layout.maximumWidth: implicitWidth
+            implicitContentWidthPolicy: ComboBox.WidestText
             model: section.editor.trackNames
             currentIndex: section.editor.trackIndex
             Accessible.name: Texts.t("audio.track", Texts.revision)

@@ -36,7 +36,7 @@ EditorSection {
             }
             ComboBox {
                 objectName: "trimMode"
-                Layout.maximumWidth: implicitWidth
+                implicitContentWidthPolicy: ComboBox.WidestText
                 model: [Texts.t("trim.keep", Texts.revision), Texts.t("trim.remove", Texts.revision)]
                 currentIndex: section.editor.removeSelection ? 1 : 0
                 Accessible.name: Texts.t("trim.mode", Texts.revision)

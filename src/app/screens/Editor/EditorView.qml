@@ -59,7 +59,16 @@ NavigationPage {
                 Layout.preferredWidth: Theme.editorSidebarWidth
                 Layout.fillHeight: true
                 contentWidth: availableWidth
-                background: Rectangle { color: Theme.surface }
+                background: Rectangle {
+                    color: Theme.background
+                    // The edge towards the form.
+                    Rectangle {
+                        x: sidebar.mirrored ? 0 : parent.width - width
+                        width: Theme.outlineWidth
+                        height: parent.height
+                        color: Theme.outline
+                    }
+                }
 
                 ColumnLayout {
                     x: Theme.paddingCard / 2
