@@ -279,10 +279,25 @@ void EditorViewTest::trimToggleAndExtraRanges() {
     QTRY_VERIFY(editor.app.shows(QStringLiteral("trimDetails")));
     QCOMPARE(editor.text(QStringLiteral("trimEndFieldInput")), QStringLiteral("10"));
 
+    // One drag of a slider, however many values it writes, makes one undo point.
+    EditorModel* model = qobject_cast<EditorModel*>(editor.editor());
+    QCOMPARE(model->history().undoStack().size(), 1);
+    QQuickItem* slider = editor.app.item(QStringLiteral("trimEndSlider"));
+    QQuickItem* knob = slider->property("handle").value<QQuickItem*>();
+    const QPoint from = knob->mapToScene(knob->boundingRect().center()).toPoint();
+    const QPoint to = slider->mapToScene({slider->width() / 2, slider->height() / 2}).toPoint();
+    QTest::mousePress(editor.app.window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(editor.app.window(), from + (to - from) * step / 4);
+    QTest::mouseRelease(editor.app.window(), Qt::LeftButton, {}, to);
+    QCOMPARE(model->history().undoStack().size(), 2);
+    const std::optional<AudioRange> slid = editor.stored().recipe.range;
+    QVERIFY(slid && slid->endSeconds() > 3 && slid->endSeconds() < 7);
+    QCOMPARE(slid->startSeconds(), 0.0);
+
     editor.app.click(QStringLiteral("addRange"));
     editor.app.click(QStringLiteral("addRange"));
-    const AudioRange whole = AudioRange::fromSeconds(0, 10);
-    QCOMPARE(editor.stored().recipe.extraRanges, (QList<AudioRange>{whole, whole}));
+    QCOMPARE(editor.stored().recipe.extraRanges, (QList<AudioRange>{*slid, *slid}));
     QTRY_VERIFY(editor.app.shows(QStringLiteral("extraRange1")));
     editor.app.click(QStringLiteral("removeExtraRange0"));
     QCOMPARE(editor.stored().recipe.extraRanges.size(), 1);

@@ -89,7 +89,8 @@ NavigationPage {
             Layout.fillHeight: true
             contentWidth: availableWidth
 
-            // The sections in the form's order; each shows when the controller says so.
+            // The sections in the form's order, each made only while the controller shows it, so
+            // that its controls exist once.
             ColumnLayout {
                 id: sections
                 width: Math.min(form.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
@@ -129,8 +130,14 @@ NavigationPage {
                         }
                     }
                 }
-                EditorListenSection { editor: editor; visible: editor.listenVisible }
-                EditorTrimSection { editor: editor; visible: editor.trimVisible }
+                Repeater {
+                    model: editor.listenVisible ? 1 : 0
+                    EditorListenSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.trimVisible ? 1 : 0
+                    EditorTrimSection { editor: editor }
+                }
 
                 Item { Layout.preferredHeight: Theme.paddingCard - sections.spacing }
             }
