@@ -15,22 +15,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 // The editor sheet in the real window. The device's region writes numbers with a decimal comma
 // while the interface stays English (see main), so typed times follow the device.
 namespace {
 
 struct Editor {
-    explicit Editor(QSize size = {1040, 1400}, std::shared_ptr<EditorDisk> disk = {})
-        : disk(disk ? disk : std::make_shared<EditorDisk>()), app(size, {}, this->disk) {
+    explicit Editor(QSize size = {1040, 1400}) : app(size, {}, disk) {
         app.settings().setLanguage(QStringLiteral("en"));
     }
 
-    // A mono tone imported as a picked file is; the import selects it and opens the editor.
+    // A mono tone imported as a picked file is; the import selects it and opens the editor. Its
+    // loudness swells and fades every few seconds, so that its waveform has a shape.
     MediaSource import(const QString& name, double seconds,
                        MediaFixtures::Format format = MediaFixtures::Format::wav) {
         const int rate = format == MediaFixtures::Format::opus ? 48000 : 8000;
-        const QString path = media.write(
-            name, format, makeTone(qint64(seconds * rate), 1, rate, 440, 0.5f), rate, 1);
+        std::vector<float> samples = makeTone(qint64(seconds * rate), 1, rate, 440, 1);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] *= float(0.15 + 0.75 * std::abs(std::sin(double(i) / rate * 1.1)));
+        const QString path = media.write(name, format, samples, rate, 1);
         awaitTask(app.model().importURLs({QUrl::fromLocalFile(path)}));
         const QList<MediaSource> sources = app.model().sources();
         if (sources.isEmpty() || sources.last().originalName != name)
@@ -74,7 +78,8 @@ struct Editor {
 
     QTemporaryDir folder;
     MediaFixtures media{folder.path()};
-    std::shared_ptr<EditorDisk> disk;
+    // Counts the draft's writes and can hold an Opus preview's render.
+    std::shared_ptr<EditorDisk> disk = std::make_shared<EditorDisk>();
     AppHarness app;
 };
 
@@ -282,10 +287,25 @@ void EditorViewTest::trimToggleAndExtraRanges() {
     QTRY_VERIFY(editor.app.shows(QStringLiteral("trimDetails")));
     QCOMPARE(editor.text(QStringLiteral("trimEndFieldInput")), QStringLiteral("10"));
 
+    // One drag of a slider, however many values it writes, makes one undo point.
+    EditorModel* model = qobject_cast<EditorModel*>(editor.editor());
+    QCOMPARE(model->history().undoStack().size(), 1);
+    QQuickItem* slider = editor.app.item(QStringLiteral("trimEndSlider"));
+    QQuickItem* knob = slider->property("handle").value<QQuickItem*>();
+    const QPoint from = knob->mapToScene(knob->boundingRect().center()).toPoint();
+    const QPoint to = slider->mapToScene({slider->width() / 2, slider->height() / 2}).toPoint();
+    QTest::mousePress(editor.app.window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(editor.app.window(), from + (to - from) * step / 4);
+    QTest::mouseRelease(editor.app.window(), Qt::LeftButton, {}, to);
+    QCOMPARE(model->history().undoStack().size(), 2);
+    const std::optional<AudioRange> slid = editor.stored().recipe.range;
+    QVERIFY(slid && slid->endSeconds() > 3 && slid->endSeconds() < 7);
+    QCOMPARE(slid->startSeconds(), 0.0);
+
     editor.app.click(QStringLiteral("addRange"));
     editor.app.click(QStringLiteral("addRange"));
-    const AudioRange whole = AudioRange::fromSeconds(0, 10);
-    QCOMPARE(editor.stored().recipe.extraRanges, (QList<AudioRange>{whole, whole}));
+    QCOMPARE(editor.stored().recipe.extraRanges, (QList<AudioRange>{*slid, *slid}));
     QTRY_VERIFY(editor.app.shows(QStringLiteral("extraRange1")));
     editor.app.click(QStringLiteral("removeExtraRange0"));
     QCOMPARE(editor.stored().recipe.extraRanges.size(), 1);
@@ -487,10 +507,20 @@ void EditorViewTest::renders() {
     QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
     if (sources > 0)
         QTRY_COMPARE(model->waveFraction(), 1.0);
-    if (halfAnalysed)
+    if (halfAnalysed) {
         QVERIFY(drawn);
-    else
-        editor.app.render(name);
+        return;
+    }
+    if (trimmed) {
+        // The trim section's rows, at the end of the form.
+        QObject* form = editor.app.item(QStringLiteral("editorForm"))
+                            ->property("contentItem")
+                            .value<QObject*>();
+        QTRY_VERIFY(editor.app.settled());
+        form->setProperty("contentY", form->property("contentHeight").toDouble() -
+                                          form->property("height").toDouble());
+    }
+    editor.app.render(name);
 }
 
 int main(int argc, char** argv) {

@@ -40,7 +40,8 @@ QtObject {
         "goforward.10": "\ue056",                       // forward_10
         "play.circle.fill": "\ue038",                   // play_circle_filled
         "pause.circle.fill": "\ue035",                  // pause_circle_filled
-        "line.3.horizontal": "\ue25d"                   // drag_handle
+        "line.3.horizontal": "\ue25d",                  // drag_handle
+        "chevron.down": "\ue5cf"                        // expand_more
     })
 
     function glyph(name) {

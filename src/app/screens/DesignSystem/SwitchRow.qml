@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 
 // A setting that is on or off, as a form shows it: its text at the leading edge, wrapping when
@@ -7,18 +9,34 @@ import QtQuick.Layouts
 Switch {
     id: control
 
-    readonly property real indicatorSpace: indicator.width + spacing
-
     Layout.fillWidth: true
     font.pixelSize: Theme.body
-    padding: 0
-    indicator.x: mirrored ? leftPadding : width - indicator.width - rightPadding
+    leftPadding: 0
+    rightPadding: 0
+
+    // Material's own, moved to the trailing edge.
+    indicator: SwitchIndicator {
+        x: control.mirrored ? control.leftPadding : control.width - width - control.rightPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        control: control
+
+        Ripple {
+            x: parent.handle.x + parent.handle.width / 2 - width / 2
+            y: parent.handle.y + parent.handle.height / 2 - height / 2
+            width: 28
+            height: 28
+            pressed: control.pressed
+            active: control.enabled && (control.down || control.visualFocus || control.hovered)
+            color: control.checked ? control.Material.highlightedRippleColor
+                                   : control.Material.rippleColor
+        }
+    }
 
     contentItem: WrappedLabel {
         text: control.text
         font: control.font
         verticalAlignment: Text.AlignVCenter
-        leftPadding: control.mirrored ? control.indicatorSpace : 0
-        rightPadding: control.mirrored ? 0 : control.indicatorSpace
+        leftPadding: control.mirrored ? control.indicator.width + control.spacing : 0
+        rightPadding: control.mirrored ? 0 : control.indicator.width + control.spacing
     }
 }

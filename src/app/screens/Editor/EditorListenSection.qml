@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -117,7 +118,7 @@ EditorSection {
             Layout.rightMargin: Theme.spacingInline
             text: section.editor.positionText
         }
-        ComboBox {
+        Picker {
             objectName: "speedPicker"
             model: section.editor.speedTexts
             currentIndex: section.editor.speedIndex
@@ -151,20 +152,22 @@ EditorSection {
         }
     }
 
-    RowLayout {
-        visible: section.editor.trackPickerVisible
-        Layout.fillWidth: true
-        spacing: Theme.spacingInline
-        Body {
-            text: Texts.t("audio.track", Texts.revision)
-        }
-        ComboBox {
-            objectName: "trackPicker"
-            Layout.maximumWidth: implicitWidth
-            model: section.editor.trackNames
-            currentIndex: section.editor.trackIndex
-            Accessible.name: Texts.t("audio.track", Texts.revision)
-            onActivated: index => section.editor.trackIndex = index
+    // Made only while shown, like the editor's sections.
+    Repeater {
+        model: section.editor.trackPickerVisible ? 1 : 0
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingInline
+            Body {
+                text: Texts.t("audio.track", Texts.revision)
+            }
+            Picker {
+                objectName: "trackPicker"
+                model: section.editor.trackNames
+                currentIndex: section.editor.trackIndex
+                Accessible.name: Texts.t("audio.track", Texts.revision)
+                onActivated: index => section.editor.trackIndex = index
+            }
         }
     }
 }

@@ -22,85 +22,87 @@ EditorSection {
         onToggled: section.editor.trimEnabled = checked
     }
 
-    ColumnLayout {
-        objectName: "trimDetails"
-        visible: section.editor.trimDetailsVisible
-        Layout.fillWidth: true
-        spacing: Theme.spacingGroup
-
-        RowLayout {
+    // Made only while shown, like the editor's sections.
+    Repeater {
+        model: section.editor.trimDetailsVisible ? 1 : 0
+        ColumnLayout {
+            objectName: "trimDetails"
             Layout.fillWidth: true
-            spacing: Theme.spacingInline
-            Body {
-                text: Texts.t("trim.mode", Texts.revision)
-            }
-            ComboBox {
-                objectName: "trimMode"
-                Layout.maximumWidth: implicitWidth
-                model: [Texts.t("trim.keep", Texts.revision), Texts.t("trim.remove", Texts.revision)]
-                currentIndex: section.editor.removeSelection ? 1 : 0
-                Accessible.name: Texts.t("trim.mode", Texts.revision)
-                onActivated: index => section.editor.removeSelection = index === 1
-            }
-        }
+            spacing: Theme.spacingGroup
 
-        EditorNumberField {
-            objectName: "trimStartField"
-            key: "trim.start"
-            value: section.editor.startText
-            onCommitted: text => section.editor.typeStart(text)
-        }
-        TrimSlider {
-            objectName: "trimStartSlider"
-            editor: section.editor
-            key: "trim.start"
-            from: section.editor.startSliderFrom
-            to: section.editor.startSliderTo
-            value: section.editor.rangeStart
-            onSlid: seconds => section.editor.slideStart(seconds)
-        }
-        EditorNumberField {
-            objectName: "trimEndField"
-            key: "trim.end"
-            value: section.editor.endText
-            onCommitted: text => section.editor.typeEnd(text)
-        }
-        TrimSlider {
-            objectName: "trimEndSlider"
-            editor: section.editor
-            key: "trim.end"
-            from: section.editor.endSliderFrom
-            to: section.editor.endSliderTo
-            value: section.editor.rangeEnd
-            onSlid: seconds => section.editor.slideEnd(seconds)
-        }
-
-        Button {
-            objectName: "addRange"
-            flat: true
-            text: Texts.t("range.add", Texts.revision)
-            font.capitalization: Font.MixedCase
-            Material.foreground: Theme.accent
-            onClicked: section.editor.addRange()
-        }
-
-        Repeater {
-            model: section.editor.extraRangeTexts
             RowLayout {
-                id: extra
-                required property int index
-                required property string modelData
-                objectName: "extraRange" + index
                 Layout.fillWidth: true
+                spacing: Theme.spacingInline
                 Body {
-                    text: extra.modelData
+                    text: Texts.t("trim.mode", Texts.revision)
                 }
-                IconButton {
-                    objectName: "removeExtraRange" + extra.index
-                    symbol: "minus.circle"
-                    label: Texts.t("remove", Texts.revision)
-                    tint: Theme.destructive
-                    onClicked: section.editor.removeExtraRange(extra.index)
+                Picker {
+                    objectName: "trimMode"
+                    model: [Texts.t("trim.keep", Texts.revision), Texts.t("trim.remove", Texts.revision)]
+                    currentIndex: section.editor.removeSelection ? 1 : 0
+                    Accessible.name: Texts.t("trim.mode", Texts.revision)
+                    onActivated: index => section.editor.removeSelection = index === 1
+                }
+            }
+
+            EditorNumberField {
+                objectName: "trimStartField"
+                key: "trim.start"
+                value: section.editor.startText
+                onCommitted: text => section.editor.typeStart(text)
+            }
+            TrimSlider {
+                objectName: "trimStartSlider"
+                editor: section.editor
+                key: "trim.start"
+                from: section.editor.startSliderFrom
+                to: section.editor.startSliderTo
+                value: section.editor.rangeStart
+                onSlid: seconds => section.editor.slideStart(seconds)
+            }
+            EditorNumberField {
+                objectName: "trimEndField"
+                key: "trim.end"
+                value: section.editor.endText
+                onCommitted: text => section.editor.typeEnd(text)
+            }
+            TrimSlider {
+                objectName: "trimEndSlider"
+                editor: section.editor
+                key: "trim.end"
+                from: section.editor.endSliderFrom
+                to: section.editor.endSliderTo
+                value: section.editor.rangeEnd
+                onSlid: seconds => section.editor.slideEnd(seconds)
+            }
+
+            Button {
+                objectName: "addRange"
+                flat: true
+                text: Texts.t("range.add", Texts.revision)
+                font.capitalization: Font.MixedCase
+                Material.foreground: Theme.accent
+                onClicked: section.editor.addRange()
+            }
+
+            Repeater {
+                model: section.editor.extraRangeTexts
+                RowLayout {
+                    id: extra
+                    required property int index
+                    required property string modelData
+                    objectName: "extraRange" + index
+                    Layout.fillWidth: true
+                    Body {
+                        text: extra.modelData
+                    }
+                    IconButton {
+                        objectName: "removeExtraRange" + extra.index
+                        symbol: "minus.circle"
+                        label: Texts.t("remove", Texts.revision)
+                        tint: Theme.destructive
+                        onClicked: section.editor.removeExtraRange(extra.index)
+                    }
                 }
             }
         }

@@ -59,7 +59,16 @@ NavigationPage {
                 Layout.preferredWidth: Theme.editorSidebarWidth
                 Layout.fillHeight: true
                 contentWidth: availableWidth
-                background: Rectangle { color: Theme.surface }
+                background: Rectangle {
+                    color: Theme.background
+                    // The edge towards the form.
+                    Rectangle {
+                        x: sidebar.mirrored ? 0 : parent.width - width
+                        width: Theme.outlineWidth
+                        height: parent.height
+                        color: Theme.outline
+                    }
+                }
 
                 ColumnLayout {
                     x: Theme.paddingCard / 2
@@ -80,7 +89,8 @@ NavigationPage {
             Layout.fillHeight: true
             contentWidth: availableWidth
 
-            // The sections in the form's order; each shows when the controller says so.
+            // The sections in the form's order, each made only while the controller shows it, so
+            // that its controls exist once.
             ColumnLayout {
                 id: sections
                 width: Math.min(form.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
@@ -120,8 +130,14 @@ NavigationPage {
                         }
                     }
                 }
-                EditorListenSection { editor: editor; visible: editor.listenVisible }
-                EditorTrimSection { editor: editor; visible: editor.trimVisible }
+                Repeater {
+                    model: editor.listenVisible ? 1 : 0
+                    EditorListenSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.trimVisible ? 1 : 0
+                    EditorTrimSection { editor: editor }
+                }
 
                 Item { Layout.preferredHeight: Theme.paddingCard - sections.spacing }
             }

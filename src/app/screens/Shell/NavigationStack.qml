@@ -26,6 +26,7 @@ ColumnLayout {
         RowLayout {
             id: start
             anchors.left: parent.left
+            anchors.leftMargin: Theme.spacingInline
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
             ToolButton {
@@ -42,7 +43,7 @@ ColumnLayout {
         Label {
             id: title
             anchors.centerIn: parent
-            width: parent.width - 2 * Math.max(start.width, end.width)
+            width: parent.width - 2 * (Theme.spacingInline + Math.max(start.width, end.width))
             text: (stack.currentItem as Page)?.title ?? ""
             font.pixelSize: Theme.headline
             font.weight: Font.DemiBold
@@ -53,6 +54,7 @@ ColumnLayout {
         RowLayout {
             id: end
             anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingInline
             anchors.verticalCenter: parent.verticalCenter
             spacing: 0
             Row {

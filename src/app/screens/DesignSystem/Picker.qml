@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+
+// A choice among a few entries, as wide as its longest. Its arrow comes from the icon font:
+// Material's arrow picture is never freed under Qt 6.4's software renderer.
+ComboBox {
+    id: picker
+
+    implicitContentWidthPolicy: ComboBox.WidestText
+
+    indicator: Icon {
+        x: picker.mirrored ? picker.leftPadding : picker.width - width - picker.rightPadding
+        y: picker.topPadding + (picker.availableHeight - height) / 2
+        name: "chevron.down"
+        color: picker.enabled ? Theme.text : Theme.secondary
+    }
+}
