@@ -21,7 +21,13 @@ QtObject {
         "arrow.down.right.and.arrow.up.left": "\ue94d", // compress
         "scissors": "\ue14e",                           // content_cut
         "arrow.right.to.line": "\ue5dd",                // last_page
-        "arrow.left.to.line": "\ue5dc"                  // first_page
+        "arrow.left.to.line": "\ue5dc",                 // first_page
+        "exclamationmark.triangle.fill": "\ue002",      // warning
+        "checkmark.circle.fill": "\ue86c",              // check_circle
+        "play.circle.fill": "\ue038",                   // play_circle_filled
+        "pause.circle.fill": "\ue035",                  // pause_circle_filled
+        "folder": "\ue2c7",                             // folder
+        "square.and.arrow.up": "\ue80d"                 // share
     })
 
     function glyph(name) {

@@ -35,9 +35,20 @@ ColumnLayout {
                 elide: Text.ElideRight
                 color: Theme.text
             }
-            // Balances the back button, so that the title stays centred.
+            // The top page's own action; otherwise room that balances the back button, so that
+            // the title stays centred.
+            ToolButton {
+                id: action
+                objectName: "toolbarAction"
+                // Any page; a SheetPage names an action.
+                readonly property var page: stack.currentItem
+                text: page?.actionTitle ?? ""
+                visible: text !== ""
+                font.capitalization: Font.MixedCase
+                onClicked: page.actionTriggered()
+            }
             Item {
-                visible: stack.depth > 1
+                visible: !action.visible && stack.depth > 1
                 implicitWidth: Theme.toolButtonWidth
             }
         }

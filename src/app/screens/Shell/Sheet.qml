@@ -58,4 +58,12 @@ Popup {
     contentItem: NavigationStack {
         initialItem: sheet.page
     }
+
+    // A SheetPage closes the sheet from within.
+    Connections {
+        readonly property var closing: sheet.page
+        target: closing
+        ignoreUnknownSignals: true
+        function onCloseRequested() { sheet.close() }
+    }
 }
