@@ -26,6 +26,8 @@ QtObject {
     // Dims the window behind a sheet or an alert.
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.5)
     readonly property color focusRing: accent
+    // A control that cannot be used now.
+    readonly property real disabledOpacity: 0.45
     readonly property color grabHandle: Qt.rgba(secondary.r, secondary.g, secondary.b, 0.5)
     // The desktop's stand-in for the platform's secondary label colour, which the waveform's
     // unselected bars and unanalysed part are drawn in.

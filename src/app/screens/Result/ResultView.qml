@@ -50,6 +50,7 @@ SheetPage {
                 spacing: Theme.spacingGroup
                 Icon {
                     objectName: "resultStatusSymbol"
+                    Layout.alignment: Qt.AlignTop
                     name: result.playbackError !== "" ? "exclamationmark.triangle.fill"
                                                       : "checkmark.circle.fill"
                     size: Theme.iconStatus
@@ -219,7 +220,7 @@ SheetPage {
         GridLayout {
             Layout.fillWidth: true
             enabled: block.ready
-            columns: block.largeText ? 1 : 3
+            columns: block.largeText ? 1 : 4
             rowSpacing: Theme.spacingCard
             columnSpacing: Theme.spacingGroup
             Item { visible: !block.largeText; Layout.fillWidth: true }
@@ -234,15 +235,17 @@ SheetPage {
                 id: shareButton
                 objectName: block.largeText ? "shareLarge" : "share"
                 bordered: true
-                Layout.fillWidth: true
+                Layout.fillWidth: block.largeText
                 Layout.preferredWidth: block.largeText ? -1 : Theme.tapTarget
-                Layout.maximumWidth: block.largeText ? Infinity : Theme.tapTarget
+                Layout.preferredHeight: block.largeText ? -1 : Theme.tapTarget
                 title: block.largeText ? Texts.t("share", Texts.revision) : ""
                 symbol: "square.and.arrow.up"
-                padding: block.largeText ? Theme.paddingControl : 0
+                leftPadding: block.largeText ? Theme.paddingControlSide : 0
+                rightPadding: block.largeText ? Theme.paddingControlSide : 0
                 Accessible.name: Texts.t("share", Texts.revision)
                 onClicked: block.share(shareButton)
             }
+            Item { visible: !block.largeText; Layout.fillWidth: true }
         }
         Caption {
             objectName: "originalPreserved"
@@ -257,12 +260,13 @@ SheetPage {
         required property string value
         Layout.fillWidth: true
         spacing: Theme.spacingGroup
-        Body { text: Texts.t(row.key, Texts.revision); Layout.fillWidth: true }
-        Body {
+        Body { text: Texts.t(row.key, Texts.revision) }
+        // Level with the label's first line, however many lines it wraps to.
+        Label {
+            Layout.alignment: Qt.AlignTop
             text: row.value
             color: Theme.secondary
-            Layout.fillWidth: false
-            horizontalAlignment: Text.AlignRight
+            font.pixelSize: Theme.body
         }
     }
 }
