@@ -194,7 +194,6 @@ private slots:
         const auto sheet = present(app);
         app.model().playback()->stop();
         QTRY_VERIFY(app.opened(QStringLiteral("resultSheet")));
-        QTest::qWait(0);
         QCOMPARE(text(app, "resultStatus"), L("output.ready"));
         QVERIFY(!enabled(app, "resultListen"));
         QVERIFY(!app.model().error());
