@@ -226,7 +226,9 @@ private slots:
                              ? QUrl(destination)
                              : QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/') + destination);
 
-        exporter.exportFiles({QUrl::fromLocalFile(source(QStringLiteral("a.mp3")))}, url, named);
+        exporter.exportFiles(
+            QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(source(QStringLiteral("a.mp3")))}),
+            url, named);
 
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished[0][0].toBool(), exported);

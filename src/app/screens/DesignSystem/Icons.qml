@@ -41,7 +41,10 @@ QtObject {
         "play.circle.fill": "\ue038",                   // play_circle_filled
         "pause.circle.fill": "\ue035",                  // pause_circle_filled
         "line.3.horizontal": "\ue25d",                  // drag_handle
-        "chevron.down": "\ue5cf"                        // expand_more
+        "chevron.down": "\ue5cf",                       // expand_more
+        "exclamationmark.triangle.fill": "\ue002",      // warning
+        "folder": "\ue2c7",                             // folder
+        "square.and.arrow.up": "\ue80d"                 // share
     })
 
     function glyph(name) {

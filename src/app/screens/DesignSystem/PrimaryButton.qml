@@ -14,6 +14,7 @@ Button {
     readonly property color foreground: bordered ? Theme.accent : Theme.buttonTitle
 
     Layout.fillWidth: true
+    opacity: enabled ? 1 : Theme.disabledOpacity
     topPadding: Theme.paddingControl
     bottomPadding: Theme.paddingControl
     leftPadding: Theme.paddingControlSide

@@ -52,12 +52,16 @@ QtObject {
     readonly property int spacingGroup: 12     // the lines of one group, the cells of a grid
     readonly property int spacingCard: 14      // the controls of a card, a row's symbol and title
     readonly property int spacingTile: 18      // a tile's symbol over its title
+    readonly property int spacingColumn: 18    // the parts of a one-column sheet page
+    readonly property int spacingBar: 10       // a bottom bar's actions over their note
     readonly property int spacingSection: 24   // the sections of a page
 
     // Padding inside things.
+    readonly property int paddingCompact: 10   // around a secondary button's title
     readonly property int paddingControl: 12   // above and below a button's title
     readonly property int paddingProminent: 14 // the same for the import buttons
     readonly property int paddingControlSide: 16
+    readonly property int paddingBar: 16       // inside a bar of actions at a page's bottom
     readonly property int paddingCard: 20      // inside cards and tiles, and around a page
     readonly property int paddingDialog: 24
 
@@ -73,6 +77,7 @@ QtObject {
     readonly property int iconMark: 24
     readonly property int iconLarge: 26
     readonly property int iconPlay: 44
+    readonly property int iconStatus: 30       // beside a page's status line
 
     // Lines.
     readonly property int outlineWidth: 1
@@ -90,6 +95,10 @@ QtObject {
     readonly property int pageMaximumWidth: 780
     // A column of running text, such as a help page, reads best no wider than this.
     readonly property int readingWidth: 650
+    // A one-column sheet page and its bottom bar.
+    readonly property int columnMaximumWidth: 640
+    // The smallest square a symbol-only button takes.
+    readonly property int tapTarget: 44
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
     readonly property int busyIndicatorSize: 32

@@ -1,6 +1,7 @@
 #include "DesktopShare.h"
 
 #include "Localization.h"
+#include "UrlList.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -46,9 +47,9 @@ void DesktopShare::openWith(const QUrl& file) {
     send(call, key);
 }
 
-void DesktopShare::showInFolder(const QList<QUrl>& files) {
+void DesktopShare::showInFolder(const QVariant& files) {
     QStringList uris;
-    for (const QUrl& file : files)
+    for (const QUrl& file : urlList(files))
         uris.append(QString::fromLatin1(file.toEncoded()));
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
@@ -58,20 +59,26 @@ void DesktopShare::showInFolder(const QList<QUrl>& files) {
     send(call, QStringLiteral("share.folder.unavailable"));
 }
 
-void DesktopShare::copy(const QList<QUrl>& files) {
+void DesktopShare::copy(const QVariant& files) {
+    const QList<QUrl> urls = urlList(files);
     auto* data = new QMimeData;
-    data->setUrls(files);
+    data->setUrls(urls);
     // GNOME's file manager pastes files only from a list of its own.
     QByteArray copied = "copy";
-    for (const QUrl& file : files)
+    for (const QUrl& file : urls)
         copied += '\n' + file.toEncoded();
     data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void DesktopShare::send(const QDBusMessage& call, const QString& key) {
-    auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call, answerMilliseconds), this);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // A call on a bus that was never reached is refused at once, but Qt never announces it.
+    if (!bus.isConnected()) {
+        emit unavailable(L(key));
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key](auto* answered) {
         answered->deleteLater();
         if (answered->isError())

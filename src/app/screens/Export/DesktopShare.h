@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 // The desktop's own ways of passing a finished file on: the portal's "open with" chooser, the
 // file manager showing it in its folder, and its address on the clipboard. The file is only ever
@@ -21,9 +22,9 @@ public:
     // Asks xdg-desktop-portal to let the user choose an application for the file.
     Q_INVOKABLE void openWith(const QUrl& file);
     // Asks the file manager (org.freedesktop.FileManager1) to show the files in their folder.
-    Q_INVOKABLE void showInFolder(const QList<QUrl>& files);
+    Q_INVOKABLE void showInFolder(const QVariant& files);
     // Puts the files' addresses on the clipboard, for pasting into a file manager or a message.
-    Q_INVOKABLE void copy(const QList<QUrl>& files);
+    Q_INVOKABLE void copy(const QVariant& files);
 
 signals:
     void unavailable(const QString& message);

@@ -13,13 +13,18 @@ Item {
 
     signal completed(bool exported)
 
+    // Each time in the Music folder, the one file under its own name.
     function open() {
-        if (urls.length === 0)
+        if (urls.length === 0) {
             completed(false)
-        else if (urls.length === 1)
+        } else if (urls.length === 1) {
+            saveDialog.currentFolder = startFolder
+            saveDialog.selectedFile = startFolder + "/" + encodeURIComponent(firstName)
             saveDialog.open()
-        else
+        } else {
+            folderDialog.currentFolder = startFolder
             folderDialog.open()
+        }
     }
 
     readonly property url startFolder:
@@ -43,8 +48,6 @@ Item {
         id: saveDialog
         objectName: "exportFileDialog"
         fileMode: FileDialog.SaveFile
-        currentFolder: picker.startFolder
-        selectedFile: picker.startFolder + "/" + encodeURIComponent(picker.firstName)
         defaultSuffix: picker.firstName.substring(picker.firstName.lastIndexOf(".") + 1)
         onAccepted: exporter.exportFiles(picker.urls, selectedFile, true)
         onRejected: picker.completed(false)
@@ -53,7 +56,6 @@ Item {
     FolderDialog {
         id: folderDialog
         objectName: "exportFolderDialog"
-        currentFolder: picker.startFolder
         onAccepted: exporter.exportFiles(picker.urls, selectedFolder, false)
         onRejected: picker.completed(false)
     }

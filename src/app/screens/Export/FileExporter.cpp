@@ -5,6 +5,7 @@
 #include "ErrorText.h"
 #include "ExportCopier.h"
 #include "PoolWork.h"
+#include "UrlList.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -16,12 +17,12 @@ void FileExporter::setApp(AppModel* app) {
         emit appChanged();
 }
 
-void FileExporter::exportFiles(const QList<QUrl>& files, const QUrl& destination, bool named) {
+void FileExporter::exportFiles(const QVariant& files, const QUrl& destination, bool named) {
     const auto refuse = [this](const AudioError& error) { emit finished(false, errorText(error)); };
     if (!m_app)
         return refuse(AudioError(AudioError::Code::unsupported));
     QStringList paths;
-    for (const QUrl& file : files) {
+    for (const QUrl& file : urlList(files)) {
         if (!file.isLocalFile())
             return refuse(AudioError(AudioError::Code::unsupported));
         paths.append(file.toLocalFile());

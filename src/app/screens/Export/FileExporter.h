@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 class AppModel;
 
@@ -26,7 +27,7 @@ public:
     // Copies the files into the folder `destination`, or, with `named`, the one file to the file
     // name `destination` picks. `finished` follows, also for a refusal: whether every copy landed
     // and, when not, the error's text; a failed export leaves nothing behind.
-    Q_INVOKABLE void exportFiles(const QList<QUrl>& files, const QUrl& destination, bool named);
+    Q_INVOKABLE void exportFiles(const QVariant& files, const QUrl& destination, bool named);
 
 signals:
     void appChanged();

@@ -62,4 +62,12 @@ Popup {
         id: navigation
         anchors.fill: parent
     }
+
+    // A SheetPage closes the sheet from within.
+    Connections {
+        readonly property var closing: navigation.stack.currentItem
+        target: closing
+        ignoreUnknownSignals: true
+        function onCloseRequested() { sheet.close() }
+    }
 }

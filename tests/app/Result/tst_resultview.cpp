@@ -1,0 +1,337 @@
+#include "AppHarness.h"
+#include "AppModel.h"
+#include "AppSettings.h"
+#include "ExportCopier.h"
+#include "Localization.h"
+#include "MediaFixtures.h"
+#include "QueueSnapshot.h"
+#include "TestFiles.h"
+#include "Tone.h"
+#include "UuidText.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Room for the whole sheet, so that nothing a test clicks lies under the bottom bar.
+const QSize tall(1040, 1200);
+
+const QUuid itemId(QStringLiteral("{6F1D2C3B-4A59-4E8D-9C7B-1A2B3C4D5E6F}"));
+
+LibraryItem libraryItem(bool withLoudness) {
+    LibraryItem item;
+    item.id = itemId;
+    item.fileName = QStringLiteral("Take-6F1D2C3B.wav");
+    item.title = QStringLiteral("Take");
+    item.format = OutputFormat::wav;
+    item.duration = 3;
+    item.bytes = 48'044;
+    item.sampleRate = 8000;
+    item.channels = 1;
+    if (withLoudness)
+        item.loudness = LoudnessReading{-14.24, -1.0};
+    return item;
+}
+
+// A library of one item, with its file (a three-second tone) unless it was lost.
+AppHarness::Prepare library(bool withLoudness, bool withFile = true) {
+    return [=](const Workspace& workspace) {
+        workspace.prepare();
+        const LibraryItem item = libraryItem(withLoudness);
+        if (withFile)
+            MediaFixtures(workspace.library())
+                .write(item.fileName, MediaFixtures::Format::wav,
+                       makeTone(24'000, 1, 8000, 440, 0.5f), 8000, 1);
+        workspace.save(QueueSnapshot{{}, {item}}, QStringLiteral("queue-library.json"));
+    };
+}
+
+QString text(const AppHarness& app, const QString& name) {
+    return app.find(name)->property("text").toString();
+}
+
+bool enabled(const AppHarness& app, const QString& name) {
+    return app.item(name)->isEnabled();
+}
+
+} // namespace
+
+// The result sheet in the real window: presented as the library and the queue present it, over
+// the test run's own audio server.
+class ResultViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The sheet with the item's result screen, as a screen of the app presents it; the caller
+    // drops it before the window.
+    std::unique_ptr<QObject> present(AppHarness& app) {
+        QQmlEngine* engine = qmlEngine(app.window());
+        QQmlComponent component(engine);
+        component.setData(QStringLiteral("import Brevanta\n"
+                                         "Sheet { objectName: \"resultSheet\"; shown: true;\n"
+                                         "  onDismissed: shown = false;\n"
+                                         "  page: ResultView { itemId: \"%1\" } }")
+                              .arg(uuidText(itemId))
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> sheet(component.beginCreate(engine->rootContext()));
+        if (!sheet)
+            qFatal("%s", qPrintable(component.errorString()));
+        sheet->setParent(app.window()->contentItem());
+        component.completeCreate();
+        return sheet;
+    }
+
+    std::unique_ptr<QObject> open(AppHarness& app) {
+        std::unique_ptr<QObject> sheet = present(app);
+        [&] { QTRY_VERIFY(app.opened(QStringLiteral("resultSheet"))); }();
+        return sheet;
+    }
+
+    // Clicks an item of the sheet: the tabs' stacks have items of the same names.
+    static void clickIn(const AppHarness& app, QObject* sheet, const QString& name) {
+        auto* content = sheet->property("contentItem").value<QQuickItem*>();
+        auto* target = content->findChild<QQuickItem*>(name);
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible() && app.settled());
+        QTest::mouseClick(app.window(), Qt::LeftButton, {},
+                          target->mapToScene(target->boundingRect().center()).toPoint());
+    }
+
+    QString file(const AppHarness& app) const {
+        return app.model().workspace().outputURL(libraryItem(false));
+    }
+
+private slots:
+    void init() {
+        // No desktop services answer here.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    }
+
+    void showsTheItemAndListens() {
+        AppHarness app(tall, library(true));
+        const auto sheet = open(app);
+        QCOMPARE(text(app, "resultStatus"), L("output.ready"));
+        QTRY_VERIFY(enabled(app, "resultListen"));
+        QVERIFY(enabled(app, "saveToFiles"));
+        QVERIFY(enabled(app, "share"));
+        QCOMPARE(app.model().playback()->loadedURL(), file(app));
+        QTRY_VERIFY(app.shows("resultWaveform"));
+        QCOMPARE(text(app, "resultTitle"), QStringLiteral("Take"));
+        QCOMPARE(text(app, "resultLoudness"), QStringLiteral("-14.2 LUFS"));
+        QCOMPARE(text(app, "resultTruePeak"), QStringLiteral("-1.0 dBTP"));
+        QVERIFY(app.shows("resultLoudnessNote"));
+
+        QObject* slider = app.find(QStringLiteral("resultPosition"));
+        QCOMPARE(slider->property("to").toDouble(), 3.0);
+        app.click(QStringLiteral("resultListen"));
+        QTRY_VERIFY(app.model().playback()->isPlaying());
+        QCOMPARE(text(app, "resultListen"), L("pause"));
+        QTRY_VERIFY(slider->property("value").toDouble() > 0);
+        app.click(QStringLiteral("resultListen"));
+        QTRY_VERIFY(!app.model().playback()->isPlaying());
+        QCOMPARE(text(app, "resultListen"), L("listen.output"));
+        // The slider moves the playhead.
+        slider->setProperty("value", 2.5);
+        QMetaObject::invokeMethod(slider, "moved");
+        QTRY_COMPARE(app.model().playback()->position(), 2.5);
+        QVERIFY(!app.model().error());
+    }
+
+    // Done, and the sheet closed any other way, stop the player.
+    void leavingStopsPlayback_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("done") << "done";
+        QTest::newRow("escape") << "escape";
+    }
+
+    void leavingStopsPlayback() {
+        QFETCH(QString, way);
+        AppHarness app(tall, library(false));
+        const auto sheet = open(app);
+        QTRY_VERIFY(enabled(app, "resultListen"));
+        app.click(QStringLiteral("resultListen"));
+        QTRY_VERIFY(app.model().playback()->isPlaying());
+        if (way == u"done")
+            clickIn(app, sheet.get(), QStringLiteral("toolbarAction"));
+        else
+            app.press(Qt::Key_Escape);
+        QTRY_VERIFY(app.closed(QStringLiteral("resultSheet")));
+        QVERIFY(!sheet->property("shown").toBool());
+        QVERIFY(!app.model().playback()->isPlaying());
+        QVERIFY(app.model().playback()->loadedURL().isEmpty());
+    }
+
+    void lostFileShowsTheLoadError() {
+        AppHarness app(tall, library(true, false));
+        const auto sheet = open(app);
+        QTRY_COMPARE(text(app, "resultStatus"), L("error.missingSource"));
+        QVERIFY(!enabled(app, "resultListen"));
+        QVERIFY(!enabled(app, "saveToFiles"));
+        QVERIFY(!enabled(app, "share"));
+        QVERIFY(!app.shows("resultWaveform"));
+        QVERIFY(app.model().playback()->loadedURL().isEmpty());
+        // The details still come from the item.
+        QCOMPARE(text(app, "resultTitle"), QStringLiteral("Take"));
+    }
+
+    // Another screen taking the player cancels the load, which then shows nothing: no error, and
+    // nothing enabled.
+    void cancelledLoadShowsNothing() {
+        AppHarness app(tall, library(false));
+        const auto sheet = present(app);
+        app.model().playback()->stop();
+        QTRY_VERIFY(app.opened(QStringLiteral("resultSheet")));
+        QCOMPARE(text(app, "resultStatus"), L("output.ready"));
+        QVERIFY(!enabled(app, "resultListen"));
+        QVERIFY(!app.model().error());
+    }
+
+    // Saving through the dialog, which opens in the Music folder with the file's name: the copy
+    // lands beside a file of that name and the item is marked exported; cancelling does nothing;
+    // a copy that fails shows its reason and marks nothing.
+    void savesACopy() {
+        const QString taken = libraryItem(false).fileName;
+        AppHarness app(tall, [&](const Workspace& workspace) {
+            library(false)(workspace);
+            const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+            const QString folder = QDir::cleanPath(config + QStringLiteral("/../Music"));
+            TestFiles::write(folder + QLatin1Char('/') + taken, "someone else's");
+            TestFiles::write(config + QStringLiteral("/user-dirs.dirs"),
+                             "XDG_MUSIC_DIR=\"" + folder.toUtf8() + "\"\n");
+        });
+        const QString destination =
+            QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/../Music");
+        const auto sheet = open(app);
+        QObject* dialog = app.find(QStringLiteral("exportFileDialog"));
+        const auto save = [&](bool accept) {
+            app.click(QStringLiteral("saveToFiles"));
+            QTRY_VERIFY(dialog->property("visible").toBool());
+            QCOMPARE(dialog->property("selectedFile").toUrl(),
+                     QUrl::fromLocalFile(destination + QLatin1Char('/') + taken));
+            QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        };
+        const auto exported = [&] { return app.model().batch()->library().first().exported; };
+        const QString numbered = ExportCopier::numberedName(taken, 2);
+
+        save(false);
+        QCOMPARE(TestFiles::entries(destination), QStringList{taken});
+        QVERIFY(!exported());
+
+        save(true);
+        QTRY_VERIFY(exported());
+        QCOMPARE(TestFiles::entries(destination), (QStringList{numbered, taken}));
+        QCOMPARE(TestFiles::read(destination + QLatin1Char('/') + numbered),
+                 TestFiles::read(file(app)));
+        QCOMPARE(TestFiles::read(destination + QLatin1Char('/') + taken), "someone else's");
+        QVERIFY(!app.model().error());
+
+        // A place the desktop's dialog handed back but that is gone by the time of the copy.
+        QSignalSpy marked(app.model().batch(), &BatchCoordinator::libraryChanged);
+        dialog->setProperty("selectedFile",
+                            QUrl::fromLocalFile(destination + QStringLiteral("/gone/Take.wav")));
+        QMetaObject::invokeMethod(dialog, "accepted");
+        QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
+        QVERIFY(text(app, "errorMessage").contains(QString::fromLocal8Bit(strerror(ENOENT))));
+        QCOMPARE(marked.count(), 0);
+        QCOMPARE(TestFiles::entries(destination), (QStringList{numbered, taken}));
+    }
+
+    // The menu's copy puts the file's address on the clipboard; an entry whose desktop service
+    // does not answer says so in the alert. Sharing marks nothing exported.
+    void shareMenu() {
+        AppHarness app(tall, library(false));
+        const auto sheet = open(app);
+        QTRY_VERIFY(enabled(app, "share"));
+        app.click(QStringLiteral("share"));
+        QTRY_VERIFY(app.opened(QStringLiteral("shareMenu")));
+        app.click(QStringLiteral("shareCopy"));
+        QTRY_VERIFY(app.closed(QStringLiteral("shareMenu")));
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied->hasFormat(QStringLiteral("text/uri-list")));
+        QCOMPARE(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(file(app))});
+
+        const QList<std::pair<QString, QString>> unanswered{
+            {"shareShowInFolder", "share.folder.unavailable"},
+            {"shareOpenWith", "share.open.unavailable"}};
+        for (const auto& [entry, key] : unanswered) {
+            app.click(QStringLiteral("share"));
+            QTRY_VERIFY(app.opened(QStringLiteral("shareMenu")));
+            app.click(entry);
+            QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
+            QCOMPARE(text(app, "errorMessage"), L(key));
+            app.click(QStringLiteral("errorAlertOK"));
+            QTRY_VERIFY(app.closed(QStringLiteral("errorAlert")));
+        }
+        QVERIFY(!app.model().batch()->library().first().exported);
+    }
+
+    void renders_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("withLoudness");
+        QTest::addColumn<QString>("state");
+        const QSize wide(1040, 900);
+        const QSize narrow(400, 820);
+        QTest::newRow("result-wide-loudness") << wide << "light"
+                                              << "en" << true << "ready";
+        QTest::newRow("result-narrow-no-loudness") << narrow << "light"
+                                                   << "en" << false << "ready";
+        QTest::newRow("result-narrow-loading") << narrow << "light"
+                                               << "en" << true << "loading";
+        QTest::newRow("result-narrow-error") << narrow << "light"
+                                             << "en" << true << "lost";
+        QTest::newRow("result-wide-arabic") << wide << "light"
+                                            << "ar" << true << "ready";
+        QTest::newRow("result-narrow-dark") << narrow << "dark"
+                                            << "en" << true << "ready";
+        QTest::newRow("result-narrow-german") << narrow << "light"
+                                              << "de" << true << "ready";
+        QTest::newRow("result-share-menu") << narrow << "light"
+                                           << "en" << false << "share";
+        QTest::newRow("result-share-menu-dark") << wide << "dark"
+                                                << "ar" << false << "share";
+    }
+
+    void renders() {
+        QFETCH(QSize, size);
+        QFETCH(QString, appearance);
+        QFETCH(QString, language);
+        QFETCH(bool, withLoudness);
+        QFETCH(QString, state);
+        AppHarness app(size, library(withLoudness, state != u"lost"));
+        app.settings().setAppearance(appearance);
+        app.settings().setLanguage(language);
+        const auto sheet = present(app);
+        if (state == u"loading")
+            app.model().playback()->stop();
+        QTRY_VERIFY(app.opened(QStringLiteral("resultSheet")));
+        if (state == u"ready" || state == u"share")
+            QTRY_VERIFY(app.shows("resultWaveform"));
+        if (state == u"lost")
+            QTRY_COMPARE(text(app, "resultStatus"), L("error.missingSource"));
+        if (state == u"share") {
+            app.click(QStringLiteral("share"));
+            QTRY_VERIFY(app.opened(QStringLiteral("shareMenu")));
+        }
+        app.render(QString::fromLatin1(QTest::currentDataTag()));
+    }
+};
+
+QTEST_MAIN(ResultViewTest)
+
+#include "tst_resultview.moc"
