@@ -21,7 +21,10 @@ QtObject {
         "arrow.down.right.and.arrow.up.left": "\ue94d", // compress
         "scissors": "\ue14e",                           // content_cut
         "arrow.right.to.line": "\ue5dd",                // last_page
-        "arrow.left.to.line": "\ue5dc"                  // first_page
+        "arrow.left.to.line": "\ue5dc",                 // first_page
+        "checkmark.circle": "\ue92d",                   // check_circle_outline
+        "exclamationmark.circle": "\ue001",             // error_outline
+        "clock": "\ue8b5"                               // schedule
     })
 
     function glyph(name) {
