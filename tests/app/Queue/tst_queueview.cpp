@@ -225,12 +225,18 @@ void QueueViewTest::runningJobShowsProgressAndCancels() {
     QCOMPARE(rowText(app, 0, QStringLiteral("jobError")), L(QStringLiteral("error.cancelled")));
     QVERIFY(app.model().batch()->library().size() == 1);
 
-    // Retry runs it again.
+    // Retry runs it again; the keyboard reaches the row's button and cancels once more.
     clickInRow(app, 0, QStringLiteral("retryJob"));
     QTRY_VERIFY(app.shows(QStringLiteral("queueProgress")));
     QVERIFY(!rowShows(app, 0, QStringLiteral("jobError")));
-    clickInRow(app, 0, QStringLiteral("cancelJob"));
+    QTRY_VERIFY(rowShows(app, 0, QStringLiteral("cancelJob")));
+    const QQuickItem* cancel = inRow(app, 0, QStringLiteral("cancelJob"));
+    for (int step = 0; step < 12 && app.window()->activeFocusItem() != cancel; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.window()->activeFocusItem(), cancel);
+    app.press(Qt::Key_Space);
     QTRY_VERIFY(!app.shows(QStringLiteral("queueProgress")));
+    QCOMPARE(app.model().batch()->jobs().last().state, JobState::cancelled);
 }
 
 void QueueViewTest::renders_data() {
