@@ -20,9 +20,6 @@ QtObject {
     // The edge of a panel that lies over the dimmed window, which a dark panel would melt into.
     readonly property color outline: dark ? "#48484A" : "#D1D1D6"
 
-    // What destroys or stops something: a cancel that ends a conversion.
-    readonly property color destructive: dark ? "#FF453A" : "#D70015"
-
     // Tints of the accent: the fill of a bordered button and of a selected row, and pressed.
     readonly property real tintOpacity: 0.12
     readonly property real tintPressedOpacity: 0.2
@@ -31,6 +28,10 @@ QtObject {
     // Dims the window behind a sheet or an alert.
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.5)
     readonly property color focusRing: accent
+    // Actions that remove something.
+    readonly property color destructive: dark ? Qt.rgba(1, 0.27, 0.23, 1) : Qt.rgba(1, 0.23, 0.19, 1)
+    // A control that cannot be used now.
+    readonly property real disabledOpacity: 0.4
     readonly property color grabHandle: Qt.rgba(secondary.r, secondary.g, secondary.b, 0.5)
     // The desktop's stand-in for the platform's secondary label colour, which the waveform's
     // unselected bars and unanalysed part are drawn in.
@@ -75,6 +76,7 @@ QtObject {
     readonly property int iconMedium: 22
     readonly property int iconMark: 24
     readonly property int iconLarge: 26
+    readonly property int iconPlay: 44
 
     // Lines.
     readonly property int outlineWidth: 1
@@ -90,10 +92,13 @@ QtObject {
     readonly property int wideLayoutWidth: 720
     readonly property int sidebarWidth: 250
     readonly property int pageMaximumWidth: 780
+    // A column of running text, such as a help page, reads best no wider than this.
+    readonly property int readingWidth: 650
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
-    // The most of a navigation bar's width that each side's buttons take; a longer title wraps.
-    readonly property real barSideFraction: 0.3
+    // The most of the window's width that a text button in a navigation bar takes; a longer
+    // title wraps.
+    readonly property real barButtonFraction: 0.3
     readonly property int busyIndicatorSize: 32
     readonly property int sheetMaximumWidth: 760
     readonly property int sheetTopMargin: 48
@@ -104,6 +109,12 @@ QtObject {
     // The band at a sheet's top that holds its grab handle.
     readonly property int grabHandleArea: 14
     readonly property int alertMaximumWidth: 420
+    // The editor's sources beside its form when the window is wide.
+    readonly property int editorSidebarWidth: 280
+    // The least a symbol button takes, and the play button.
+    readonly property int iconButtonSize: 44
+    readonly property int playButtonSize: 52
+    readonly property int numberFieldMaximumWidth: 100
     readonly property int dialogMargin: 24
 
     // The desktop's stand-in for the accessibility text sizes: a default font half again as large.

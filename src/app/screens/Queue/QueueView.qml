@@ -12,8 +12,8 @@ NavigationPage {
 
     // The library item whose result sheet is open; empty while none is.
     property string result: ""
-    // Its sheet: one made for each item shown, which stays until it has closed.
-    property QtObject resultSheet: null
+    // The item the sheet shows, kept while the sheet closes.
+    property string shownResult: ""
 
     title: Texts.t("queue", Texts.revision)
     background: Rectangle { color: Theme.background }
@@ -74,31 +74,16 @@ NavigationPage {
         }
     }
 
-    onResultChanged: presentResult()
-
-    function presentResult() {
-        if (result !== "" && resultSheet === null)
-            resultSheet = resultSheetComponent.createObject(queue, { itemId: result })
+    onResultChanged: {
+        if (result !== "")
+            shownResult = result
     }
 
-    Component {
-        id: resultSheetComponent
-        Sheet {
-            id: sheet
-            required property string itemId
-            objectName: "resultSheet"
-            shown: queue.result === sheet.itemId
-            page: ResultView { itemId: sheet.itemId }
-            onDismissed: queue.result = ""
-            onClosed: {
-                if (shown)
-                    return
-                queue.resultSheet = null
-                sheet.destroy()
-                // Another item asked for while this one closed.
-                queue.presentResult()
-            }
-        }
+    Sheet {
+        objectName: "resultSheet"
+        shown: queue.result !== ""
+        onDismissed: queue.result = ""
+        page: ResultView { itemId: queue.shownResult }
     }
 
     component JobRow: Card {

@@ -1,16 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Brevanta
 
-// A text button in a navigation bar, in the accent colour; a title too long for its side of the
-// bar wraps instead of being cut.
+// A text button in a navigation bar, in the accent colour; a title too long for its share of a
+// narrow window wraps instead of being cut.
 ToolButton {
     id: button
 
-    // Narrower than its title only when the bar's side is.
-    Layout.fillWidth: true
-    Layout.maximumWidth: implicitWidth
+    width: Math.min(implicitWidth, Window.width * Theme.barButtonFraction)
     leftPadding: Theme.paddingControl
     rightPadding: Theme.paddingControl
     font.pixelSize: Theme.headline

@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// A page that puts buttons of its own into its navigation stack's bar while it is on top:
-// `leading` at the start, where a page further down shows the way back instead, and `trailing`
-// at the end. The stack lays them out in the bar.
+// A page of a navigation stack that puts controls into the stack's bar while it is on top:
+// `leading` at the start, beside the way back, and `trailing` at the end.
 Page {
     property Item leading
     property Item trailing

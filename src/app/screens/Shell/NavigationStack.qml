@@ -4,77 +4,74 @@ import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Brevanta
 
-// A stack of pages under a bar with the top page's title and a way back. A NavigationPage adds
-// buttons of its own at the bar's ends.
+// A stack of pages under a bar with the top page's title, a way back and the page's own controls.
 ColumnLayout {
     id: navigation
 
     property alias initialItem: stack.initialItem
     readonly property alias stack: stack
-    // The top page's own buttons, when it has any. Untyped: Qt 6.4's compiler of QML cannot cast
-    // to a type written in QML.
-    readonly property var page: stack.currentItem
-    readonly property Item leading: stack.depth > 1 ? null : navigation.page?.leading ?? null
-    readonly property Item trailing: navigation.page?.trailing ?? null
+    readonly property NavigationPage actions: stack.currentItem instanceof NavigationPage ? stack.currentItem : null
 
     spacing: 0
 
     ToolBar {
-        id: bar
         Layout.fillWidth: true
         Material.background: Theme.background
         Material.elevation: 0
 
-        // Both sides as wide as the wider one, so that the title stays centred.
-        readonly property real side: Math.min(Math.max(start.implicitWidth, end.implicitWidth),
-                                              width * Theme.barSideFraction)
+        Item {
+            anchors.fill: parent
+            implicitHeight: Math.max(start.implicitHeight, title.implicitHeight, end.implicitHeight)
 
         RowLayout {
-            anchors.fill: parent
-            RowLayout {
-                id: start
-                // Not filled: a page's button that fills its side would make the side fill the bar.
-                Layout.fillWidth: false
-                Layout.preferredWidth: bar.side
-                Layout.fillHeight: true
-                ToolButton {
-                    id: back
-                    visible: stack.depth > 1
-                    text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                    onClicked: stack.pop()
-                }
+            id: start
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            ToolButton {
+                id: back
+                visible: stack.depth > 1
+                text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
+                onClicked: stack.pop()
             }
-            Label {
-                Layout.fillWidth: true
-                text: (stack.currentItem as Page)?.title ?? ""
-                font.pixelSize: Theme.headline
-                font.weight: Font.DemiBold
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                color: Theme.text
+            Row {
+                id: leadingSlot
             }
-            // From the end inwards.
-            RowLayout {
-                id: end
-                Layout.fillWidth: false
-                Layout.preferredWidth: bar.side
-                Layout.fillHeight: true
-                layoutDirection: Qt.RightToLeft
+        }
+        // Centred on the bar whatever stands at either end, as long as it fits between them.
+        Label {
+            id: title
+            anchors.centerIn: parent
+            width: parent.width - 2 * Math.max(start.width, end.width)
+            text: (stack.currentItem as Page)?.title ?? ""
+            font.pixelSize: Theme.headline
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            color: Theme.text
+        }
+        RowLayout {
+            id: end
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            Row {
+                id: trailingSlot
             }
+        }
         }
     }
 
-    Binding {
-        when: navigation.leading !== null
-        target: navigation.leading
-        property: "parent"
-        value: start
-    }
-    Binding {
-        when: navigation.trailing !== null
-        target: navigation.trailing
-        property: "parent"
-        value: end
+    // The bar holds the controls of the page on top only.
+    onActionsChanged: {
+        for (const slot of [leadingSlot, trailingSlot]) {
+            for (const shown of Array.from(slot.children))
+                shown.parent = null
+        }
+        if (actions?.leading)
+            actions.leading.parent = leadingSlot
+        if (actions?.trailing)
+            actions.trailing.parent = trailingSlot
     }
 
     StackView {
