@@ -3,7 +3,7 @@
 #include "AudioError.h"
 #include "ErrorText.h"
 #include "Localization.h"
-#include "PickedMovie.h"
+#include "PoolWork.h"
 #include "QueueDocuments.h"
 #include "ShareInbox.h"
 #include "StoreChanged.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
@@ -260,22 +261,31 @@ QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {
         co_return;
     }
     setImporting(true);
+    QList<NamedFile> files;
+    for (const QUrl& url : urls)
+        files.append({url, url.fileName()});
+    QCoro::Task<> run = runImports(std::move(files));
+    co_await run;
+}
+
+QCoro::Task<> AppModel::runImports(QList<NamedFile> files) {
     setImportFailures({});
     const FileImporter importFile = m_options.makeImporter(workspace());
-    for (const QUrl& url : urls) {
+    for (const NamedFile& file : files) {
         std::optional<MediaSource> imported;
         std::exception_ptr failure;
         try {
-            imported = co_await importFile(url);
+            imported = co_await importFile(file.url);
         } catch (...) {
             failure = std::current_exception();
         }
         if (imported) {
+            imported->originalName = file.name;
             appendSource(*imported);
             insertSelectedID(imported->id);
         } else {
-            setImportFailures(m_importFailures + QStringList{url.fileName() + QStringLiteral(": ") +
-                                                             errorText(failure)});
+            setImportFailures(m_importFailures +
+                              QStringList{file.name + QStringLiteral(": ") + errorText(failure)});
         }
     }
     setImporting(false);
@@ -334,15 +344,26 @@ QCoro::Task<> AppModel::demo() {
 
 QCoro::Task<> AppModel::importVideos(QList<QUrl> videos) {
     for (const QUrl& video : videos.mid(0, videoPickLimit)) {
+        if (m_importing || m_receivingInbox) {
+            setError(L(QStringLiteral("import.busy")));
+            continue;
+        }
+        // Raised before the copy, so an import asked for while a large video copies is the one
+        // refused, as it would be while the video's run imports.
+        setImporting(true);
+        auto copy = [pickMovie = m_options.pickMovie, video] { return pickMovie(video); };
+        QCoro::Task<PickedMovie> copying =
+            runOnPool(*QThreadPool::globalInstance(), std::move(copy));
         std::optional<PickedMovie> movie;
         try {
-            movie = PickedMovie::transferRepresentation(video);
+            movie = co_await copying;
         } catch (...) {
+            setImporting(false);
             setError(errorText(std::current_exception()));
             continue;
         }
-        const QList<QUrl> copy{movie->url};
-        co_await importURLs(copy);
+        QCoro::Task<> run = runImports({{movie->url, video.fileName()}});
+        co_await run;
         QFile::remove(movie->url.toLocalFile()); // a copy left behind is only a temporary file
     }
 }

@@ -8,6 +8,7 @@
 #include "EngineSingleton.h"
 #include "FileImporter.h"
 #include "MediaSource.h"
+#include "PickedMovie.h"
 #include "PlaybackService.h"
 #include "RecipeValue.h"
 #include "ShareInboxPickup.h"
@@ -57,6 +58,8 @@ class AppModel : public QObject {
 public:
     struct Options {
         ImporterFactory makeImporter = importServiceFor;
+        // Copies a picked video aside; called off the main thread.
+        std::function<PickedMovie(const QUrl&)> pickMovie = PickedMovie::transferRepresentation;
         // The demo file that ships with the program; empty when it is missing.
         QString demoFile = shippedDemoFile();
         // The folder of the licence notices that ship with the program; empty when it is missing.
@@ -136,8 +139,10 @@ public:
     QCoro::Task<> receiveInbox();
     // Imports the demo file; nothing when it is missing.
     QCoro::Task<> demo();
-    // Picked videos, each copied aside and imported in a run of its own, in order; the copy is
-    // deleted after its run. At most the first 100 are taken.
+    // Picked videos, each copied aside off the main thread and imported in a run of its own, in
+    // order, under the name of the picked file; the copy is deleted after its run. A video is
+    // refused as busy before its copy starts, and its run holds the busy flag from then on. At
+    // most the first 100 are taken.
     QCoro::Task<> importVideos(QList<QUrl> videos);
 #endif
 
@@ -157,6 +162,14 @@ signals:
     void busyWithCacheChanged();
 
 private:
+    // A file to import and the name the user knows it by.
+    struct NamedFile {
+        QUrl url;
+        QString name;
+    };
+
+    // The import run after its busy check: `importing` is already raised.
+    QCoro::Task<> runImports(QList<NamedFile> files);
     void restoreDraft();
     void saveDraft();
     EditorDraft draft() const;

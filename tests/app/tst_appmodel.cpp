@@ -82,6 +82,8 @@ struct Harness {
             return 0;
         });
     std::unique_ptr<AppModel> model;
+    // Holds each picked video's copy, on the worker that makes it, until opened.
+    std::optional<WorkerGate> copyGate;
 
     // The settings file is found once per process, so each case starts by emptying it.
     Harness() { UserDefaults().clear(); }
@@ -92,6 +94,12 @@ struct Harness {
         AppModel::Options options;
         options.makeImporter = [this](const Workspace& w) { return imports(w); };
         options.demoFile = demoFile;
+        if (copyGate) {
+            options.pickMovie = [this](const QUrl& video) {
+                copyGate->hold();
+                return PickedMovie::transferRepresentation(video);
+            };
+        }
         model = std::make_unique<AppModel>(workspace(), options);
         return *model;
     }
@@ -180,6 +188,7 @@ private slots:
     void inboxRemovesLinkedFolderAsLink();
     void demoImportsShippedFile();
     void pickedVideosImportOneRunEach();
+    void pickedVideoCopiesAsideWhileOthersWait();
     void convert_data();
     void convert();
 };
@@ -669,7 +678,7 @@ void AppModelTest::pickedVideosImportOneRunEach() {
     QSignalSpy runs(&model, &AppModel::importFailuresChanged);
     const QList<QUrl> videos{
         h.file(QStringLiteral("one.mp4")), h.file(QStringLiteral("missing.mov")),
-        h.file(QStringLiteral("corrupt-two.mp4")), h.file(QStringLiteral("three.mkv"))};
+        h.file(QStringLiteral("corrupt-two.mp4")), h.file(QStringLiteral("Three Ways.mkv"))};
     awaitTask(model.importVideos(videos));
     // The missing video fails to copy; the others are imported from copies, which are gone after.
     QCOMPARE(h.imports.seenPaths.size(), 3);
@@ -677,13 +686,14 @@ void AppModelTest::pickedVideosImportOneRunEach() {
         QVERIFY(!copy.startsWith(h.home.path()));
         QVERIFY(!QFileInfo::exists(copy));
     }
-    QCOMPARE(model.sources().size(), 2);
-    QCOMPARE(model.sources()[0].originalName.section(u'.', -1), QStringLiteral("mp4"));
-    QCOMPARE(model.sources()[1].originalName.section(u'.', -1), QStringLiteral("mkv"));
-    QVERIFY(model.error()->endsWith(text("error.corrupt")));
+    // Each source and each failure carries the name of the file the user picked.
+    QCOMPARE(h.originalNames(), (QStringList{"one.mp4", "Three Ways.mkv"}));
+    QCOMPARE(h.storedDraft().sources.last().originalName, QStringLiteral("Three Ways.mkv"));
+    QCOMPARE(model.error(), QStringLiteral("corrupt-two.mp4: ") + text("error.corrupt"));
+    QVERIFY(!model.importing());
     QVERIFY(QFileInfo::exists(videos[0].toLocalFile())); // the picked file itself stays
 
-    // A video whose run meets another import is refused, and its copy is deleted all the same.
+    // A video picked while another import runs is refused, and nothing of it is left behind.
     h.imports.seenPaths.clear();
     QCoro::Task<> run = model.importURLs({h.file(QStringLiteral("a.wav"))});
     const QStringList before = QDir::temp().entryList(QDir::Files);
@@ -691,7 +701,31 @@ void AppModelTest::pickedVideosImportOneRunEach() {
     QCOMPARE(model.error(), text("import.busy"));
     QCOMPARE(QDir::temp().entryList(QDir::Files), before);
     awaitTask(std::move(run));
-    QCOMPARE(model.sources().size(), 3);
+    QCOMPARE(h.originalNames().size(), 3);
+}
+
+// The copy of a large video runs on a worker while the window goes on; the video's run is busy
+// from before its copy, so what the user asks for meanwhile is refused, not the video.
+void AppModelTest::pickedVideoCopiesAsideWhileOthersWait() {
+    Harness h;
+    h.copyGate.emplace();
+    AppModel& model = h.start();
+    const QList<QUrl> videos{h.file(QStringLiteral("Holiday.mov")),
+                             h.file(QStringLiteral("Second.mp4"))};
+    QCoro::Task<> picking = model.importVideos(videos);
+    // The main thread turns while the copy is held.
+    QTRY_VERIFY(h.copyGate->holding());
+    QVERIFY(model.importing());
+    awaitTask(model.importURLs({h.file(QStringLiteral("dropped.wav"))}));
+    QCOMPARE(model.error(), text("import.busy"));
+    model.setError(std::nullopt);
+
+    h.copyGate->open();
+    awaitTask(std::move(picking));
+    QCOMPARE(h.originalNames(), (QStringList{"Holiday.mov", "Second.mp4"}));
+    QVERIFY(!h.imports.seen.contains(QStringLiteral("dropped.wav")));
+    QVERIFY(!model.error());
+    QVERIFY(!model.importing());
 }
 
 QTEST_GUILESS_MAIN(AppModelTest)

@@ -44,7 +44,10 @@ QtObject {
         "chevron.down": "\ue5cf",                       // expand_more
         "exclamationmark.triangle.fill": "\ue002",      // warning
         "folder": "\ue2c7",                             // folder
-        "square.and.arrow.up": "\ue80d"                 // share
+        "square.and.arrow.up": "\ue80d",                // share
+        "checkmark.circle": "\ue92d",                   // check_circle_outline
+        "exclamationmark.circle": "\ue001",             // error_outline
+        "clock": "\ue8b5"                               // schedule
     })
 
     function glyph(name) {

@@ -23,8 +23,10 @@ QtObject {
     readonly property color destructive: dark ? "#FF453A" : "#D70015"
 
     // Tints of the accent: the fill of a bordered button and of a selected row, and pressed.
-    readonly property color tint: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
-    readonly property color tintPressed: Qt.rgba(accent.r, accent.g, accent.b, 0.2)
+    readonly property real tintOpacity: 0.12
+    readonly property real tintPressedOpacity: 0.2
+    readonly property color tint: Qt.rgba(accent.r, accent.g, accent.b, tintOpacity)
+    readonly property color tintPressed: Qt.rgba(accent.r, accent.g, accent.b, tintPressedOpacity)
     // Dims the window behind a sheet or an alert.
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.5)
     readonly property color focusRing: accent
@@ -49,6 +51,7 @@ QtObject {
     readonly property int spacingHairline: 2   // a tab's symbol over its title
     readonly property int spacingTight: 4      // the logo's bars
     readonly property int spacingInline: 8     // a symbol beside its text
+    readonly property int spacingRow: 10       // the lines of a list row
     readonly property int spacingGroup: 12     // the lines of one group, the cells of a grid
     readonly property int spacingCard: 14      // the controls of a card, a row's symbol and title
     readonly property int spacingTile: 18      // a tile's symbol over its title
@@ -62,6 +65,7 @@ QtObject {
     readonly property int paddingProminent: 14 // the same for the import buttons
     readonly property int paddingControlSide: 16
     readonly property int paddingBar: 16       // inside a bar of actions at a page's bottom
+    readonly property int paddingRow: 16       // above and below a list row's lines
     readonly property int paddingCard: 20      // inside cards and tiles, and around a page
     readonly property int paddingDialog: 24
 
@@ -101,6 +105,9 @@ QtObject {
     readonly property int tapTarget: 44
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
+    // The most of the window's width that a text button in a navigation bar takes; a longer
+    // title wraps.
+    readonly property real barButtonFraction: 0.3
     readonly property int busyIndicatorSize: 32
     // A library item: its symbol's frame, the gap between its title and detail line, the space
     // above and below it; the grid's narrowest column and the space between its rows.
