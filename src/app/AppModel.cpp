@@ -4,6 +4,7 @@
 #include "ErrorText.h"
 #include "Localization.h"
 #include "PickedMovie.h"
+#include "PresetRules.h"
 #include "QueueDocuments.h"
 #include "ShareInbox.h"
 #include "StoreChanged.h"
@@ -42,6 +43,10 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
       m_playback(new PlaybackService(this)), m_inboxPickup(m_options.makeImporter) {
     connect(m_batch, &BatchCoordinator::jobsChanged, this, [this, had = hasJobs()]() mutable {
         storeChanged(had, hasJobs(), this, &AppModel::hasJobsChanged);
+    });
+    // A deleted preset can no longer be saved into; the next save makes a new one.
+    connect(m_batch, &BatchCoordinator::presetsChanged, this, [this] {
+        setEditingPresetID(PresetRules::editingAfter(m_editingPresetID, m_batch->presets()));
     });
     restoreDraft();
 }
