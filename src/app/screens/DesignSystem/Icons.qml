@@ -21,7 +21,10 @@ QtObject {
         "arrow.down.right.and.arrow.up.left": "\ue94d", // compress
         "scissors": "\ue14e",                           // content_cut
         "arrow.right.to.line": "\ue5dd",                // last_page
-        "arrow.left.to.line": "\ue5dc"                  // first_page
+        "arrow.left.to.line": "\ue5dc",                 // first_page
+        "chevron.down": "\ue5cf",                       // expand_more
+        "chevron.forward": "\ue5cc",                    // chevron_right
+        "chevron.backward": "\ue5cb"                    // chevron_left
     })
 
     function glyph(name) {

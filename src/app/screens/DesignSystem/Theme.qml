@@ -18,6 +18,8 @@ QtObject {
     readonly property color surface: dark ? "#1C1C1E" : "#FFFFFF"
     readonly property color text: dark ? "#FFFFFF" : "#000000"
     // The edge of a panel that lies over the dimmed window, which a dark panel would melt into.
+    // Actions that delete.
+    readonly property color destructive: dark ? "#FF453A" : "#D70015"
     readonly property color outline: dark ? "#48484A" : "#D1D1D6"
 
     // Tints of the accent: the fill of a bordered button and of a selected row, and pressed.
@@ -85,6 +87,9 @@ QtObject {
     readonly property int pageMaximumWidth: 780
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
+    // The editor's typed numbers and menus of options.
+    readonly property int numberFieldWidth: 100
+    readonly property int pickerWidth: 140
     readonly property int busyIndicatorSize: 32
     readonly property int sheetMaximumWidth: 760
     readonly property int sheetTopMargin: 48
