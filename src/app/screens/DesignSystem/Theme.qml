@@ -87,9 +87,8 @@ QtObject {
     readonly property int pageMaximumWidth: 780
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
-    // The editor's typed numbers and menus of options.
+    // The editor's typed numbers.
     readonly property int numberFieldWidth: 100
-    readonly property int pickerWidth: 140
     readonly property int busyIndicatorSize: 32
     readonly property int sheetMaximumWidth: 760
     readonly property int sheetTopMargin: 48

@@ -18,10 +18,6 @@ using FormatRules::optionIndex;
 
 EditorFormatModel::EditorFormatModel(QObject* parent) : EditorSection(parent) {}
 
-QStringList EditorFormatModel::formatTexts() const {
-    return FormatRules::formatTexts();
-}
-
 int EditorFormatModel::formatIndex() const {
     return optionIndex(FormatRules::formats, recipe().format);
 }
@@ -43,10 +39,6 @@ bool EditorFormatModel::fastExtractVisible() const {
     return recipe().format == OutputFormat::m4a;
 }
 
-QStringList EditorFormatModel::bitrateTexts() const {
-    return FormatRules::bitrateTexts();
-}
-
 int EditorFormatModel::bitrateIndex() const {
     return optionIndex(FormatRules::bitrates, recipe().bitrate);
 }
@@ -58,10 +50,6 @@ void EditorFormatModel::setBitrateIndex(int index) {
 
 void EditorFormatModel::setVbr(bool vbr) {
     set(&ConversionRecipe::vbr, vbr);
-}
-
-QStringList EditorFormatModel::bitDepthTexts() const {
-    return FormatRules::bitDepthTexts();
 }
 
 int EditorFormatModel::bitDepthIndex() const {
@@ -77,10 +65,6 @@ void EditorFormatModel::setFastExtract(bool fast) {
     set(&ConversionRecipe::fastExtract, fast);
 }
 
-QStringList EditorFormatModel::sampleRateTexts() const {
-    return FormatRules::sampleRateTexts();
-}
-
 int EditorFormatModel::sampleRateIndex() const {
     return optionIndex(FormatRules::sampleRates, recipe().sampleRate);
 }
@@ -88,10 +72,6 @@ int EditorFormatModel::sampleRateIndex() const {
 void EditorFormatModel::setSampleRateIndex(int index) {
     if (const auto value = option(FormatRules::sampleRates, index))
         set(&ConversionRecipe::sampleRate, *value);
-}
-
-QStringList EditorFormatModel::channelTexts() const {
-    return FormatRules::channelTexts();
 }
 
 int EditorFormatModel::channelIndex() const {
@@ -111,18 +91,6 @@ void EditorFormatModel::setGain(double gainDB) {
 
 QString EditorFormatModel::gainText() const {
     return FormatRules::gainText(recipe().gainDB, interfaceLocale());
-}
-
-double EditorFormatModel::gainFrom() const {
-    return FormatRules::gainLowest;
-}
-
-double EditorFormatModel::gainTo() const {
-    return FormatRules::gainHighest;
-}
-
-double EditorFormatModel::gainStep() const {
-    return FormatRules::gainStep;
 }
 
 void EditorFormatModel::typeFadeIn(const QString& text) {

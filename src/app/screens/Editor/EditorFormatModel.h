@@ -12,27 +12,19 @@
 class EditorFormatModel : public EditorSection {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList formatTexts READ formatTexts CONSTANT)
     Q_PROPERTY(int formatIndex READ formatIndex WRITE setFormatIndex NOTIFY changed)
     Q_PROPERTY(bool lossy READ lossy NOTIFY changed)
     Q_PROPERTY(bool vbrVisible READ vbrVisible NOTIFY changed)
     Q_PROPERTY(bool fastExtractVisible READ fastExtractVisible NOTIFY changed)
-    Q_PROPERTY(QStringList bitrateTexts READ bitrateTexts NOTIFY changed)
     Q_PROPERTY(int bitrateIndex READ bitrateIndex WRITE setBitrateIndex NOTIFY changed)
     Q_PROPERTY(bool vbr READ vbr WRITE setVbr NOTIFY changed)
-    Q_PROPERTY(QStringList bitDepthTexts READ bitDepthTexts NOTIFY changed)
     Q_PROPERTY(int bitDepthIndex READ bitDepthIndex WRITE setBitDepthIndex NOTIFY changed)
     Q_PROPERTY(bool fastExtract READ fastExtract WRITE setFastExtract NOTIFY changed)
 
-    Q_PROPERTY(QStringList sampleRateTexts READ sampleRateTexts NOTIFY changed)
     Q_PROPERTY(int sampleRateIndex READ sampleRateIndex WRITE setSampleRateIndex NOTIFY changed)
-    Q_PROPERTY(QStringList channelTexts READ channelTexts NOTIFY changed)
     Q_PROPERTY(int channelIndex READ channelIndex WRITE setChannelIndex NOTIFY changed)
     Q_PROPERTY(double gain READ gain WRITE setGain NOTIFY changed)
     Q_PROPERTY(QString gainText READ gainText NOTIFY changed)
-    Q_PROPERTY(double gainFrom READ gainFrom CONSTANT)
-    Q_PROPERTY(double gainTo READ gainTo CONSTANT)
-    Q_PROPERTY(double gainStep READ gainStep CONSTANT)
     Q_PROPERTY(QString fadeInText READ fadeInText NOTIFY changed)
     Q_PROPERTY(QString fadeOutText READ fadeOutText NOTIFY changed)
     Q_PROPERTY(bool peakNormalize READ peakNormalize WRITE setPeakNormalize NOTIFY changed)
@@ -50,35 +42,27 @@ class EditorFormatModel : public EditorSection {
 public:
     explicit EditorFormatModel(QObject* parent = nullptr);
 
-    QStringList formatTexts() const;
     int formatIndex() const;
     void setFormatIndex(int index);
     bool lossy() const;
     bool vbrVisible() const;
     bool fastExtractVisible() const;
-    QStringList bitrateTexts() const;
     int bitrateIndex() const;
     void setBitrateIndex(int index);
     bool vbr() const { return recipe().vbr; }
     void setVbr(bool vbr);
-    QStringList bitDepthTexts() const;
     int bitDepthIndex() const;
     void setBitDepthIndex(int index);
     bool fastExtract() const { return recipe().fastExtract; }
     void setFastExtract(bool fast);
 
-    QStringList sampleRateTexts() const;
     int sampleRateIndex() const;
     void setSampleRateIndex(int index);
-    QStringList channelTexts() const;
     int channelIndex() const;
     void setChannelIndex(int index);
     double gain() const { return recipe().gainDB; }
     void setGain(double gainDB);
     QString gainText() const;
-    double gainFrom() const;
-    double gainTo() const;
-    double gainStep() const;
     QString fadeInText() const { return deviceNumber(recipe().fadeIn); }
     QString fadeOutText() const { return deviceNumber(recipe().fadeOut); }
     Q_INVOKABLE void typeFadeIn(const QString& text);

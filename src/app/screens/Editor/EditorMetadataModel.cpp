@@ -64,6 +64,13 @@ QStringList EditorMetadataModel::modeTexts() const {
     return texts;
 }
 
+QStringList EditorMetadataModel::tagKeys() const {
+    QStringList keys;
+    for (const MetadataRules::TagRow& row : MetadataRules::tagRows())
+        keys.append(row.key);
+    return keys;
+}
+
 QVariantList EditorMetadataModel::tags() const {
     const ConversionRecipe current = recipe();
     QVariantList rows;

@@ -19,7 +19,9 @@ class EditorMetadataModel : public EditorSection {
     Q_PROPERTY(bool lossy READ lossy NOTIFY changed)
     Q_PROPERTY(bool preserveTags READ preserveTags WRITE setPreserveTags NOTIFY changed)
     Q_PROPERTY(QStringList modeTexts READ modeTexts NOTIFY changed)
-    // Items with "key", "label", "mode" (an index into modeTexts) and "value".
+    // The tags' keys, in the rows' order, and for each row an item with "key", "label", "mode"
+    // (an index into modeTexts) and "value".
+    Q_PROPERTY(QStringList tagKeys READ tagKeys CONSTANT)
     Q_PROPERTY(QVariantList tags READ tags NOTIFY changed)
     Q_PROPERTY(bool removeCover READ removeCover WRITE setRemoveCover NOTIFY changed)
     Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
@@ -38,6 +40,7 @@ public:
     bool preserveTags() const { return recipe().preserveTags; }
     void setPreserveTags(bool preserve);
     QStringList modeTexts() const;
+    QStringList tagKeys() const;
     QVariantList tags() const;
     // A mode chosen keeps the typed text; a typed text sets the mode to apply.
     Q_INVOKABLE void setTagMode(const QString& key, int mode);

@@ -75,30 +75,33 @@ EditorFormSection {
             checked: metadata.preserveTags
             onToggled: on => metadata.preserveTags = on
         }
+        // Over the fixed keys, so that a row and its field stay while its edit changes.
         Repeater {
-            model: metadata.tags
+            model: metadata.tagKeys
             ColumnLayout {
                 id: tag
-                required property var modelData
+                required property string modelData
+                required property int index
+                readonly property var edit: metadata.tags[index]
                 Layout.fillWidth: true
                 spacing: Theme.spacingInline
 
                 EditorPickerRow {
-                    objectName: "tag." + tag.modelData.key
-                    text: tag.modelData.label
+                    objectName: "tag." + tag.modelData
+                    text: tag.edit.label
                     options: metadata.modeTexts
-                    currentIndex: tag.modelData.mode
-                    onChosen: index => metadata.setTagMode(tag.modelData.key, index)
+                    currentIndex: tag.edit.mode
+                    onChosen: index => metadata.setTagMode(tag.modelData, index)
                 }
                 TextField {
-                    objectName: "tagValue." + tag.modelData.key
+                    objectName: "tagValue." + tag.modelData
                     // Mode 1 sets the tag to the typed text.
-                    visible: tag.modelData.mode === 1
+                    visible: tag.edit.mode === 1
                     Layout.fillWidth: true
-                    text: tag.modelData.value
-                    placeholderText: tag.modelData.label
-                    Accessible.name: tag.modelData.label
-                    onTextEdited: metadata.setTagValue(tag.modelData.key, text)
+                    text: tag.edit.value
+                    placeholderText: tag.edit.label
+                    Accessible.name: tag.edit.label
+                    onTextEdited: metadata.setTagValue(tag.modelData, text)
                 }
             }
         }

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanta
 
-// A choice among a few options: its title, then a menu of the option texts. `chosen` reports the
-// user's pick; `currentIndex` follows the caller (-1 shows no option).
-RowLayout {
+// A choice among a few options: its title, then a menu as wide as its longest option, beside
+// the title where both fit and below it where they do not. `chosen` reports the user's pick;
+// `currentIndex` follows the caller (-1 shows no option).
+GridLayout {
     id: row
 
     property string text
@@ -15,16 +16,21 @@ RowLayout {
     signal chosen(int index)
 
     Layout.fillWidth: true
-    spacing: Theme.spacingGroup
+    columns: title.implicitWidth + columnSpacing + box.implicitWidth <= width ? 2 : 1
+    columnSpacing: Theme.spacingGroup
+    rowSpacing: Theme.spacingInline
 
     Body {
+        id: title
         text: row.text
         Accessible.ignored: true
     }
     ComboBox {
+        id: box
         objectName: row.objectName + "Box"
-        Layout.preferredWidth: Math.max(implicitWidth, Theme.pickerWidth)
-        Layout.maximumWidth: row.width / 2
+        Layout.alignment: row.columns === 2 ? Qt.AlignRight : Qt.AlignLeft
+        Layout.maximumWidth: row.width
+        implicitContentWidthPolicy: ComboBox.WidestText
         model: row.options
         currentIndex: row.currentIndex
         Accessible.name: row.text

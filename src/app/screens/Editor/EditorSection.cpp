@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "EditorModel.h"
 #include "EditorRules.h"
+#include "FormatRules.h"
 
 #include <QLocale>
 
@@ -66,4 +67,36 @@ std::optional<double> EditorSection::typed(const QString& text) {
 
 QString EditorSection::deviceNumber(double value) {
     return QLocale::system().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QStringList EditorSection::formatTexts() const {
+    return FormatRules::formatTexts();
+}
+
+QStringList EditorSection::bitrateTexts() const {
+    return FormatRules::bitrateTexts();
+}
+
+QStringList EditorSection::bitDepthTexts() const {
+    return FormatRules::bitDepthTexts();
+}
+
+QStringList EditorSection::sampleRateTexts() const {
+    return FormatRules::sampleRateTexts();
+}
+
+QStringList EditorSection::channelTexts() const {
+    return FormatRules::channelTexts();
+}
+
+double EditorSection::gainFrom() const {
+    return FormatRules::gainLowest;
+}
+
+double EditorSection::gainTo() const {
+    return FormatRules::gainHighest;
+}
+
+double EditorSection::gainStep() const {
+    return FormatRules::gainStep;
 }

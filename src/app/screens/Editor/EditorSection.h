@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,12 +20,31 @@ class EditorModel;
 class EditorSection : public QObject {
     Q_OBJECT
     Q_PROPERTY(EditorModel* editor READ editor WRITE setEditor NOTIFY editorChanged)
+    // The option texts of the format pickers, in the interface language.
+    Q_PROPERTY(QStringList formatTexts READ formatTexts NOTIFY changed)
+    Q_PROPERTY(QStringList bitrateTexts READ bitrateTexts NOTIFY changed)
+    Q_PROPERTY(QStringList bitDepthTexts READ bitDepthTexts NOTIFY changed)
+    Q_PROPERTY(QStringList sampleRateTexts READ sampleRateTexts NOTIFY changed)
+    Q_PROPERTY(QStringList channelTexts READ channelTexts NOTIFY changed)
+    // The gain slider's span and step.
+    Q_PROPERTY(double gainFrom READ gainFrom CONSTANT)
+    Q_PROPERTY(double gainTo READ gainTo CONSTANT)
+    Q_PROPERTY(double gainStep READ gainStep CONSTANT)
 
 public:
     explicit EditorSection(QObject* parent = nullptr) : QObject(parent) {}
 
     EditorModel* editor() const;
     void setEditor(EditorModel* editor);
+
+    QStringList formatTexts() const;
+    QStringList bitrateTexts() const;
+    QStringList bitDepthTexts() const;
+    QStringList sampleRateTexts() const;
+    QStringList channelTexts() const;
+    double gainFrom() const;
+    double gainTo() const;
+    double gainStep() const;
 
 signals:
     void editorChanged();

@@ -39,6 +39,8 @@ QString SourceAdjustmentModel::sourceId() const {
 }
 
 void SourceAdjustmentModel::setSourceId(const QString& id) {
+    if (m_source)
+        close();
     m_source.reset();
     if (app()) {
         const QUuid uuid(id);
@@ -48,6 +50,7 @@ void SourceAdjustmentModel::setSourceId(const QString& id) {
         }
     }
     m_edit = m_source ? AdjustmentRules::seed(recipe(), *m_source) : SourceAdjustment();
+    setError(QVariant());
     emit sourceChanged();
     emit editChanged();
     restartWaveform();

@@ -52,7 +52,8 @@ public:
     ~SourceAdjustmentModel() override;
 
     QString sourceId() const;
-    // Seeds the copy from the recipe and starts the waveform; an id naming no source clears it.
+    // Seeds the copy from the recipe and starts the waveform; an id naming no source closes the
+    // sheet's work (the player stops) and clears it.
     void setSourceId(const QString& id);
     QString sourceName() const { return m_source ? m_source->originalName : QString(); }
     const SourceAdjustment& edit() const { return m_edit; }

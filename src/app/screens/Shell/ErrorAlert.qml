@@ -3,10 +3,16 @@ import QtQuick.Controls
 import Brevanta
 
 // The one alert for AppModel.error: shown while a text is present, and every way of closing it
-// clears the text. It never grows past the window: a long message scrolls above the button.
+// clears the text. It never grows past the window: a long message scrolls above the button. A
+// sheet with errors of its own gives its own `message` and clears it on `dismissed`.
 Dialog {
     id: alert
     objectName: "errorAlert"
+
+    property var message: AppModel.error
+    property bool clearsAppError: true
+
+    signal dismissed()
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -14,7 +20,7 @@ Dialog {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin)
     modal: true
     z: 100
-    visible: AppModel.error !== undefined
+    visible: message !== undefined
     title: Texts.t("attention", Texts.revision)
     closePolicy: Popup.CloseOnEscape
 
@@ -45,7 +51,7 @@ Dialog {
             objectName: "errorMessage"
             width: scroll.availableWidth
             font.pixelSize: Theme.subheadline
-            text: AppModel.error !== undefined ? AppModel.error : ""
+            text: alert.message !== undefined ? alert.message : ""
         }
     }
 
@@ -61,5 +67,9 @@ Dialog {
         }
     }
 
-    onClosed: AppModel.error = undefined
+    onClosed: {
+        if (clearsAppError)
+            AppModel.error = undefined
+        dismissed()
+    }
 }
