@@ -135,10 +135,10 @@ private slots:
         window.open({window.media.write(QStringLiteral("tone.wav"), MediaFixtures::Format::wav,
                                         makeTone(20 * rate, 2, rate, 440, 0.6f), rate, 2)});
         window.click(QStringLiteral("advancedDisclosure"));
-        window.click(QStringLiteral("loudnessSwitch"));
-        window.type(QStringLiteral("loudnessTargetField"), QStringLiteral("-20"));
-        window.click(QStringLiteral("sizeTargetSwitch"));
-        window.type(QStringLiteral("sizeMBField"), QStringLiteral("0.25"));
+        window.click(QStringLiteral("loudness"));
+        window.type(QStringLiteral("loudnessTargetInput"), QStringLiteral("-20"));
+        window.click(QStringLiteral("sizeTarget"));
+        window.type(QStringLiteral("sizeMBInput"), QStringLiteral("0.25"));
         QCOMPARE(window.app.model().recipe().targetLUFS, std::optional(-20.0));
         QCOMPARE(window.app.model().recipe().maxBytes, std::optional<qint64>(250'000));
 
@@ -233,9 +233,9 @@ private slots:
         const MediaSource first = window.app.model().sources().first();
         window.editor()->setAdjustingSourceId(uuidText(first.id));
         QTRY_VERIFY(window.app.opened(QStringLiteral("adjustmentSheet")));
-        window.click(QStringLiteral("adjustmentTrimSwitch"));
-        window.type(QStringLiteral("adjustmentStartField"), QStringLiteral("1"));
-        window.type(QStringLiteral("adjustmentEndField"), QStringLiteral("3.5"));
+        window.click(QStringLiteral("adjustmentTrim"));
+        window.type(QStringLiteral("adjustmentStartInput"), QStringLiteral("1"));
+        window.type(QStringLiteral("adjustmentEndInput"), QStringLiteral("3.5"));
         window.reveal(QStringLiteral("adjustmentGainSlider"));
         window.app.item(QStringLiteral("adjustmentGainSlider"))->forceActiveFocus();
         window.app.press(Qt::Key_Right);

@@ -8,7 +8,7 @@ import Brevanta
 // Further processing, behind a disclosure that starts closed each time the section appears:
 // sample rate, channels, gain, fades, normalisation, a size target, equal parts, and the extra
 // tracks and formats that make outputs of their own.
-EditorFormSection {
+EditorSection {
     id: section
     objectName: "advancedSection"
 
@@ -65,82 +65,82 @@ EditorFormSection {
             Accessible.name: Texts.t("gain", Texts.revision)
             onMoved: format.gain = value
         }
-        EditorNumberRow {
+        EditorNumberField {
             objectName: "fadeIn"
-            text: Texts.t("fade.in", Texts.revision)
+            key: "fade.in"
             value: format.fadeInText
             onCommitted: text => format.typeFadeIn(text)
         }
-        EditorNumberRow {
+        EditorNumberField {
             objectName: "fadeOut"
-            text: Texts.t("fade.out", Texts.revision)
+            key: "fade.out"
             value: format.fadeOutText
             onCommitted: text => format.typeFadeOut(text)
         }
-        EditorSwitchRow {
+        SwitchRow {
             objectName: "peakNormalize"
             text: Texts.t("normalize.peak", Texts.revision)
             checked: format.peakNormalize
-            onToggled: on => format.peakNormalize = on
+            onToggled: format.peakNormalize = checked
         }
-        EditorSwitchRow {
+        SwitchRow {
             objectName: "loudness"
             text: Texts.t("normalize.lufs", Texts.revision)
             checked: format.loudness
-            onToggled: on => format.loudness = on
+            onToggled: format.loudness = checked
         }
-        EditorNumberRow {
+        EditorNumberField {
             objectName: "loudnessTarget"
             visible: format.loudness
-            text: Texts.t("normalize.target", Texts.revision)
+            key: "normalize.target"
             value: format.targetText
             onCommitted: text => format.typeTarget(text)
         }
         Caption { text: Texts.t("normalize.note", Texts.revision) }
-        EditorSwitchRow {
+        SwitchRow {
             objectName: "sizeTarget"
             text: Texts.t("size.target", Texts.revision)
             checked: format.sizeTarget
-            onToggled: on => format.sizeTarget = on
+            onToggled: format.sizeTarget = checked
         }
-        EditorNumberRow {
+        EditorNumberField {
             objectName: "sizeMB"
             visible: format.sizeTarget
-            text: Texts.t("size.mb", Texts.revision)
+            key: "size.mb"
             value: format.sizeText
             onCommitted: text => format.typeSize(text)
         }
-        EditorSwitchRow {
+        SwitchRow {
             objectName: "split"
             text: Texts.t("split.equal", Texts.revision)
             checked: format.split
-            onToggled: on => format.split = on
+            onToggled: format.split = checked
         }
-        EditorNumberRow {
+        EditorNumberField {
             objectName: "splitSeconds"
             visible: format.split
-            text: Texts.t("split.seconds", Texts.revision)
+            key: "split.seconds"
             value: format.splitText
             onCommitted: text => format.typeSplit(text)
         }
         Repeater {
             model: format.extraTracks
-            EditorSwitchRow {
+            SwitchRow {
                 required property var modelData
                 objectName: "extraTrack." + modelData.id
                 text: modelData.title
                 checked: modelData.on
-                onToggled: on => format.setExtraTrack(modelData.id, on)
+                onToggled: format.setExtraTrack(modelData.id, checked)
             }
         }
         Repeater {
             model: format.extraFormats
-            EditorSwitchRow {
+            SwitchRow {
                 required property var modelData
                 objectName: "extraFormat." + modelData.format
                 text: modelData.title
                 checked: modelData.on
-                onToggled: on => format.setExtraFormat(modelData.format, on)
+                onToggled: format.setExtraFormat(modelData.format, checked)
             }
         }
     }

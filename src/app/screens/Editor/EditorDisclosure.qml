@@ -24,7 +24,7 @@ ItemDelegate {
         }
         Icon {
             name: disclosure.expanded ? "chevron.down"
-                                       : disclosure.LayoutMirroring.enabled ? "chevron.backward" : "chevron.forward"
+                                       : disclosure.LayoutMirroring.enabled ? "chevron.left" : "chevron.right"
             size: Theme.iconSmall
             color: Theme.accent
         }

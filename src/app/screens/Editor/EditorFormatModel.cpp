@@ -16,7 +16,7 @@ constexpr double defaultPart = 30;
 using FormatRules::option;
 using FormatRules::optionIndex;
 
-EditorFormatModel::EditorFormatModel(QObject* parent) : EditorSection(parent) {}
+EditorFormatModel::EditorFormatModel(QObject* parent) : EditorSectionModel(parent) {}
 
 int EditorFormatModel::formatIndex() const {
     return optionIndex(FormatRules::formats, recipe().format);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 
 #include <QQmlEngine>
 #include <QStringList>
@@ -9,7 +9,7 @@
 // The format and advanced sections: every field a change of the recipe (one draft save, no undo
 // point), pickers as option texts and the index of the stored value (-1 when it is none of them),
 // typed numbers in the device's own number format, committed when editing finishes.
-class EditorFormatModel : public EditorSection {
+class EditorFormatModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int formatIndex READ formatIndex WRITE setFormatIndex NOTIFY changed)

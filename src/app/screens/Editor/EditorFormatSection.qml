@@ -6,7 +6,7 @@ import QtQuick.Layouts
 import Brevanta
 
 // The output format and its quality.
-EditorFormSection {
+EditorSection {
     id: section
     objectName: "formatSection"
 
@@ -43,12 +43,12 @@ EditorFormSection {
         currentIndex: format.bitrateIndex
         onChosen: index => format.bitrateIndex = index
     }
-    EditorSwitchRow {
+    SwitchRow {
         objectName: "vbr"
         visible: format.vbrVisible
         text: Texts.t("vbr", Texts.revision)
         checked: format.vbr
-        onToggled: on => format.vbr = on
+        onToggled: format.vbr = checked
     }
     EditorPickerRow {
         objectName: "bitDepthPicker"
@@ -63,11 +63,11 @@ EditorFormSection {
         visible: !format.lossy
         text: Texts.t("pcm.note", Texts.revision)
     }
-    EditorSwitchRow {
+    SwitchRow {
         objectName: "fastExtract"
         visible: format.fastExtractVisible
         text: Texts.t("extract.fast", Texts.revision)
         checked: format.fastExtract
-        onToggled: on => format.fastExtract = on
+        onToggled: format.fastExtract = checked
     }
 }

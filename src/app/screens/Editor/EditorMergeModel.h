@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 
 #include <QCoroTask>
 #include <QQmlEngine>
@@ -12,7 +12,7 @@
 // rendered beside the queue and played when the recipe and the selection are still those it was
 // rendered for. A press while it runs cancels it, as do closing the editor and the section's end;
 // a cancelled preview shows nothing and plays nothing.
-class EditorMergeModel : public EditorSection {
+class EditorMergeModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString gapText READ gapText NOTIFY changed)
@@ -22,7 +22,7 @@ class EditorMergeModel : public EditorSection {
     Q_PROPERTY(bool previewing READ previewing NOTIFY previewChanged)
 
 public:
-    explicit EditorMergeModel(QObject* parent = nullptr) : EditorSection(parent) {}
+    explicit EditorMergeModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
     ~EditorMergeModel() override;
 
     QString gapText() const { return deviceNumber(recipe().gapSeconds); }

@@ -5,7 +5,7 @@ import Brevanta
 
 // The gap or crossfade between merged sources, and a preview of one join played before
 // converting.
-EditorFormSection {
+EditorSection {
     id: section
     objectName: "mergeSection"
 
@@ -19,15 +19,15 @@ EditorFormSection {
         editor: section.editor
     }
 
-    EditorNumberRow {
+    EditorNumberField {
         objectName: "gapSeconds"
-        text: Texts.t("gap.seconds", Texts.revision)
+        key: "gap.seconds"
         value: merge.gapText
         onCommitted: text => merge.typeGap(text)
     }
-    EditorNumberRow {
+    EditorNumberField {
         objectName: "crossfadeSeconds"
-        text: Texts.t("crossfade.seconds", Texts.revision)
+        key: "crossfade.seconds"
         value: merge.crossfadeText
         onCommitted: text => merge.typeCrossfade(text)
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 
 #include <QQmlEngine>
 #include <QUrl>
@@ -9,7 +9,7 @@
 // The metadata section: the output name, the name template with the name it gives the first
 // output, the tag rows over the recipe's tag edits, and the cover. A picked cover is imported off
 // the main thread and written into the recipe when the import ends, also after the editor closed.
-class EditorMetadataModel : public EditorSection {
+class EditorMetadataModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -27,7 +27,7 @@ class EditorMetadataModel : public EditorSection {
     Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
 
 public:
-    explicit EditorMetadataModel(QObject* parent = nullptr) : EditorSection(parent) {}
+    explicit EditorMetadataModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
 
     QString name() const { return recipe().name; }
     void setName(const QString& name);

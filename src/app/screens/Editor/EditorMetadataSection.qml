@@ -8,7 +8,7 @@ import Brevanta
 
 // The output's name, the name template with the name it gives, the music tags and the cover.
 // WAV and AIFF carry no tags, so their rows give way to a note; what they hold is kept.
-EditorFormSection {
+EditorSection {
     id: section
     objectName: "metadataSection"
 
@@ -69,11 +69,11 @@ EditorFormSection {
         Layout.fillWidth: true
         spacing: Theme.spacingGroup
 
-        EditorSwitchRow {
+        SwitchRow {
             objectName: "preserveTags"
             text: Texts.t("tags.preserve", Texts.revision)
             checked: metadata.preserveTags
-            onToggled: on => metadata.preserveTags = on
+            onToggled: metadata.preserveTags = checked
         }
         // Over the fixed keys, so that a row and its field stay while its edit changes.
         Repeater {
@@ -105,11 +105,11 @@ EditorFormSection {
                 }
             }
         }
-        EditorSwitchRow {
+        SwitchRow {
             objectName: "removeCover"
             text: Texts.t("cover.remove", Texts.revision)
             checked: metadata.removeCover
-            onToggled: on => metadata.removeCover = on
+            onToggled: metadata.removeCover = checked
         }
         Button {
             objectName: "coverButton"

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 
 #include <QQmlEngine>
 #include <QVariantList>
 
 // The presets section: the saved presets in their order, applied with an undo point, deleted
 // without one, and the save-preset dialog's action over the editor's typed name.
-class EditorPresetsModel : public EditorSection {
+class EditorPresetsModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
     // Items with "id" and "name".
     Q_PROPERTY(QVariantList presets READ presets NOTIFY presetsChanged)
 
 public:
-    explicit EditorPresetsModel(QObject* parent = nullptr) : EditorSection(parent) {}
+    explicit EditorPresetsModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
 
     QVariantList presets() const;
     // An undo point, then the preset's recipe; the edited preset stays marked.

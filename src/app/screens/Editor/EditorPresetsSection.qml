@@ -7,7 +7,7 @@ import Brevanta
 
 // The saved presets: a tap applies one (undoable), a swipe or the context menu deletes it; and
 // the way to save the current settings as a preset, or into the preset being edited.
-EditorFormSection {
+EditorSection {
     id: section
     objectName: "presetsSection"
 

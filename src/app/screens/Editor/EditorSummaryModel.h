@@ -1,12 +1,12 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 
 #include <QQmlEngine>
 
 // The summary: how long the output lasts, its size at the nominal bit rate for lossy formats, and
 // whether the audio is copied or encoded.
-class EditorSummaryModel : public EditorSection {
+class EditorSummaryModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
@@ -15,7 +15,7 @@ class EditorSummaryModel : public EditorSection {
     Q_PROPERTY(QString noteKey READ noteKey NOTIFY changed)
 
 public:
-    explicit EditorSummaryModel(QObject* parent = nullptr) : EditorSection(parent) {}
+    explicit EditorSummaryModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
 
     QString durationText() const;
     bool estimateVisible() const;

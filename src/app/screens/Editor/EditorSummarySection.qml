@@ -2,7 +2,7 @@ import QtQuick
 import Brevanta
 
 // How long the output lasts, about how large it gets, and whether the audio is copied or encoded.
-EditorFormSection {
+EditorSection {
     id: section
     objectName: "summarySection"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 #include "SourceAdjustment.h"
 
 #include <QCoroTask>
@@ -15,7 +15,7 @@
 // the source's waveform for the chosen track and plays it; closing the sheet, the editor closing
 // or a track change drop a pending play and a running analysis without a sound or an alert.
 // Its errors stay in its own alert.
-class SourceAdjustmentModel : public EditorSection {
+class SourceAdjustmentModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString sourceId READ sourceId WRITE setSourceId NOTIFY sourceChanged)
@@ -48,7 +48,7 @@ class SourceAdjustmentModel : public EditorSection {
     Q_PROPERTY(QVariant error READ error WRITE setError NOTIFY errorChanged)
 
 public:
-    explicit SourceAdjustmentModel(QObject* parent = nullptr) : EditorSection(parent) {}
+    explicit SourceAdjustmentModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
     ~SourceAdjustmentModel() override;
 
     QString sourceId() const;

@@ -1,8 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Brevanta
 
 // The per-source sheet over the editor, shown while the editor's `adjustingSourceId` names a
-// source; each opening seeds its settings anew from the recipe as it is then.
+// source; its page is made at each opening, so its settings start from the recipe as it is then.
 Sheet {
     id: sheet
     objectName: "adjustmentSheet"

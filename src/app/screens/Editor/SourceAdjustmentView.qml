@@ -5,7 +5,7 @@ import Brevanta
 
 // One source's own settings: its waveform and track, trim, gain and fades, and (when not merging)
 // its format. Nothing reaches the recipe until Save, which checks them first, or Reset.
-Page {
+NavigationPage {
     id: view
     objectName: "adjustmentView"
 
@@ -23,6 +23,8 @@ Page {
         editor: view.editor
         sourceId: view.sourceId
     }
+    // Closing the sheet stops what it plays.
+    Component.onDestruction: adjustment.close()
 
     ErrorAlert {
         objectName: "adjustmentAlert"
@@ -31,28 +33,20 @@ Page {
         onDismissed: adjustment.error = undefined
     }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.background }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                objectName: "adjustmentCancel"
-                text: Texts.t("cancel", Texts.revision)
-                font.capitalization: Font.MixedCase
-                onClicked: view.done()
-            }
-            // The page's title stands in the sheet's bar above.
-            Item { Layout.fillWidth: true }
-            ToolButton {
-                objectName: "adjustmentSave"
-                text: Texts.t("save", Texts.revision)
-                font.capitalization: Font.MixedCase
-                font.weight: Font.DemiBold
-                onClicked: {
-                    if (adjustment.save())
-                        view.done()
-                }
-            }
+    leading: ToolButton {
+        objectName: "adjustmentCancel"
+        text: Texts.t("cancel", Texts.revision)
+        font.capitalization: Font.MixedCase
+        onClicked: view.done()
+    }
+    trailing: ToolButton {
+        objectName: "adjustmentSave"
+        text: Texts.t("save", Texts.revision)
+        font.capitalization: Font.MixedCase
+        font.weight: Font.DemiBold
+        onClicked: {
+            if (adjustment.save())
+                view.done()
         }
     }
 
@@ -68,7 +62,7 @@ Page {
 
             Item { Layout.preferredHeight: Theme.spacingInline - Theme.spacingSection; Layout.fillWidth: true }
 
-            EditorFormSection {
+            EditorSection {
                 Heading { text: adjustment.sourceName }
                 AudioWaveform {
                     objectName: "adjustmentWaveform"
@@ -101,44 +95,44 @@ Page {
                 }
             }
 
-            EditorFormSection {
+            EditorSection {
                 header: Texts.t("audio.trim", Texts.revision)
-                EditorSwitchRow {
+                SwitchRow {
                     objectName: "adjustmentTrim"
                     text: Texts.t("trim.enabled", Texts.revision)
                     checked: adjustment.trimEnabled
-                    onToggled: on => adjustment.trimEnabled = on
+                    onToggled: adjustment.trimEnabled = checked
                 }
-                EditorNumberRow {
+                EditorNumberField {
                     objectName: "adjustmentStart"
                     visible: adjustment.trimEnabled
-                    text: Texts.t("trim.start", Texts.revision)
+                    key: "trim.start"
                     value: adjustment.startText
                     onCommitted: text => adjustment.typeStart(text)
                 }
-                EditorNumberRow {
+                EditorNumberField {
                     objectName: "adjustmentEnd"
                     visible: adjustment.trimEnabled
-                    text: Texts.t("trim.end", Texts.revision)
+                    key: "trim.end"
                     value: adjustment.endText
                     onCommitted: text => adjustment.typeEnd(text)
                 }
-                EditorSwitchRow {
+                SwitchRow {
                     objectName: "adjustmentRemove"
                     visible: adjustment.trimEnabled
                     text: Texts.t("trim.remove", Texts.revision)
                     checked: adjustment.removeSelection
-                    onToggled: on => adjustment.removeSelection = on
+                    onToggled: adjustment.removeSelection = checked
                 }
-                EditorNumberRow {
+                EditorNumberField {
                     objectName: "adjustmentFadeIn"
-                    text: Texts.t("fade.in", Texts.revision)
+                    key: "fade.in"
                     value: adjustment.fadeInText
                     onCommitted: text => adjustment.typeFadeIn(text)
                 }
-                EditorNumberRow {
+                EditorNumberField {
                     objectName: "adjustmentFadeOut"
-                    text: Texts.t("fade.out", Texts.revision)
+                    key: "fade.out"
                     value: adjustment.fadeOutText
                     onCommitted: text => adjustment.typeFadeOut(text)
                 }
@@ -160,7 +154,7 @@ Page {
                 }
             }
 
-            EditorFormSection {
+            EditorSection {
                 visible: adjustment.formatVisible
                 header: Texts.t("format", Texts.revision)
                 EditorPickerRow {

@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Brevanta
 
-// The one alert for AppModel.error: shown while a text is present, and every way of closing it
-// clears the text. It never grows past the window: a long message scrolls above the button. A
-// sheet with errors of its own gives its own `message` and clears it on `dismissed`.
+// An alert for AppModel.error: shown while a text is present and the alert is `active`, and every
+// way the user closes it clears the text. One is active at a time: the editor's while the editor
+// is open, the root's otherwise; an alert made inactive hands the text on to the other. It never
+// grows past the window: a long message scrolls above the button. A sheet with errors of its own
+// gives its own `message`, leaves the app's text alone and clears its own on `dismissed`.
 Dialog {
     id: alert
     objectName: "errorAlert"
 
+    property bool active: true
     property var message: AppModel.error
     property bool clearsAppError: true
 
@@ -20,7 +23,7 @@ Dialog {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin)
     modal: true
     z: 100
-    visible: message !== undefined
+    visible: active && message !== undefined
     title: Texts.t("attention", Texts.revision)
     closePolicy: Popup.CloseOnEscape
 
@@ -68,7 +71,7 @@ Dialog {
     }
 
     onClosed: {
-        if (clearsAppError)
+        if (active && clearsAppError)
             AppModel.error = undefined
         dismissed()
     }

@@ -17,7 +17,7 @@ class EditorModel;
 // What the editor's section controllers share: the editor they belong to, one `changed` signal
 // whenever the recipe, the sources, the selection or the merge flag changes, and writes of the
 // recipe through the app model's draft field, each a draft save of its own.
-class EditorSection : public QObject {
+class EditorSectionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(EditorModel* editor READ editor WRITE setEditor NOTIFY editorChanged)
     // The option texts of the format pickers, in the interface language.
@@ -32,7 +32,7 @@ class EditorSection : public QObject {
     Q_PROPERTY(double gainStep READ gainStep CONSTANT)
 
 public:
-    explicit EditorSection(QObject* parent = nullptr) : QObject(parent) {}
+    explicit EditorSectionModel(QObject* parent = nullptr) : QObject(parent) {}
 
     EditorModel* editor() const;
     void setEditor(EditorModel* editor);

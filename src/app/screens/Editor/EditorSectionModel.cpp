@@ -1,4 +1,4 @@
-#include "EditorSection.h"
+#include "EditorSectionModel.h"
 
 #include "AppModel.h"
 #include "EditorModel.h"
@@ -7,96 +7,96 @@
 
 #include <QLocale>
 
-EditorModel* EditorSection::editor() const {
+EditorModel* EditorSectionModel::editor() const {
     return m_editor;
 }
 
-void EditorSection::setEditor(EditorModel* editor) {
+void EditorSectionModel::setEditor(EditorModel* editor) {
     if (editor == m_editor)
         return;
     if (m_editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     if (editor)
-        connect(editor, &EditorModel::appChanged, this, &EditorSection::appChanged);
+        connect(editor, &EditorModel::appChanged, this, &EditorSectionModel::appChanged);
     appChanged();
     emit editorChanged();
 }
 
-void EditorSection::appChanged() {
+void EditorSectionModel::appChanged() {
     if (m_app)
         disconnect(m_app, nullptr, this, nullptr);
     m_app = m_editor ? m_editor->app() : nullptr;
     if (m_app) {
         for (const auto signal : {&AppModel::recipeChanged, &AppModel::sourcesChanged,
                                   &AppModel::selectedIDsChanged, &AppModel::mergeChanged})
-            connect(m_app, signal, this, &EditorSection::changed);
+            connect(m_app, signal, this, &EditorSectionModel::changed);
     }
     follow(m_app);
     emit changed();
 }
 
-AppModel* EditorSection::app() const {
+AppModel* EditorSectionModel::app() const {
     return m_app;
 }
 
-ConversionRecipe EditorSection::recipe() const {
+ConversionRecipe EditorSectionModel::recipe() const {
     return m_app ? m_app->recipe() : ConversionRecipe();
 }
 
-QList<MediaSource> EditorSection::selected() const {
+QList<MediaSource> EditorSectionModel::selected() const {
     return m_app ? m_app->selectedSources() : QList<MediaSource>();
 }
 
-bool EditorSection::merging() const {
+bool EditorSectionModel::merging() const {
     return m_app && m_app->merge();
 }
 
-void EditorSection::write(const QList<ConversionRecipe>& recipes) {
+void EditorSectionModel::write(const QList<ConversionRecipe>& recipes) {
     if (!m_app)
         return;
     for (const ConversionRecipe& recipe : recipes)
         m_app->setRecipe(recipe);
 }
 
-std::optional<double> EditorSection::typed(const QString& text) {
+std::optional<double> EditorSectionModel::typed(const QString& text) {
     const std::optional<double> value = EditorRules::parseNumber(text, QLocale::system());
     emit changed();
     return value;
 }
 
-QString EditorSection::deviceNumber(double value) {
+QString EditorSectionModel::deviceNumber(double value) {
     return QLocale::system().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QStringList EditorSection::formatTexts() const {
+QStringList EditorSectionModel::formatTexts() const {
     return FormatRules::formatTexts();
 }
 
-QStringList EditorSection::bitrateTexts() const {
+QStringList EditorSectionModel::bitrateTexts() const {
     return FormatRules::bitrateTexts();
 }
 
-QStringList EditorSection::bitDepthTexts() const {
+QStringList EditorSectionModel::bitDepthTexts() const {
     return FormatRules::bitDepthTexts();
 }
 
-QStringList EditorSection::sampleRateTexts() const {
+QStringList EditorSectionModel::sampleRateTexts() const {
     return FormatRules::sampleRateTexts();
 }
 
-QStringList EditorSection::channelTexts() const {
+QStringList EditorSectionModel::channelTexts() const {
     return FormatRules::channelTexts();
 }
 
-double EditorSection::gainFrom() const {
+double EditorSectionModel::gainFrom() const {
     return FormatRules::gainLowest;
 }
 
-double EditorSection::gainTo() const {
+double EditorSectionModel::gainTo() const {
     return FormatRules::gainHighest;
 }
 
-double EditorSection::gainStep() const {
+double EditorSectionModel::gainStep() const {
     return FormatRules::gainStep;
 }
