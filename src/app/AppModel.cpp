@@ -4,6 +4,8 @@
 #include "ErrorText.h"
 #include "Localization.h"
 #include "PoolWork.h"
+#include "PickedMovie.h"
+#include "PresetRules.h"
 #include "QueueDocuments.h"
 #include "ShareInbox.h"
 #include "StoreChanged.h"
@@ -64,6 +66,10 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     connect(m_batch, &BatchCoordinator::activeIDChanged, this, &AppModel::updateBusyWithCache);
     connect(m_batch, &BatchCoordinator::recoveringChanged, this, &AppModel::updateBusyWithCache);
     updateBusyWithCache();
+    // A deleted preset can no longer be saved into; the next save makes a new one.
+    connect(m_batch, &BatchCoordinator::presetsChanged, this, [this] {
+        setEditingPresetID(PresetRules::editingAfter(m_editingPresetID, m_batch->presets()));
+    });
     restoreDraft();
 }
 

@@ -47,7 +47,8 @@ QtObject {
         "square.and.arrow.up": "\ue80d",                // share
         "checkmark.circle": "\ue92d",                   // check_circle_outline
         "exclamationmark.circle": "\ue001",             // error_outline
-        "clock": "\ue8b5"                               // schedule
+        "clock": "\ue8b5",                              // schedule
+        "chevron.left": "\ue5cb"                        // chevron_left
     })
 
     function glyph(name) {

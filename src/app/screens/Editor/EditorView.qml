@@ -138,6 +138,30 @@ NavigationPage {
                     model: editor.trimVisible ? 1 : 0
                     EditorTrimSection { editor: editor }
                 }
+                Repeater {
+                    model: editor.formatVisible ? 1 : 0
+                    EditorFormatSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.advancedVisible ? 1 : 0
+                    EditorAdvancedSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.metadataVisible ? 1 : 0
+                    EditorMetadataSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.mergeVisible ? 1 : 0
+                    EditorMergeSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.presetsVisible ? 1 : 0
+                    EditorPresetsSection { editor: editor }
+                }
+                Repeater {
+                    model: editor.summaryVisible ? 1 : 0
+                    EditorSummarySection { editor: editor }
+                }
 
                 Item { Layout.preferredHeight: Theme.paddingCard - sections.spacing }
             }
@@ -174,6 +198,7 @@ NavigationPage {
     }
 
     EditorQueueSheet {}
+    SourceAdjustmentSheet { editor: editor }
 
     ErrorAlert {
         objectName: "editorErrorAlert"

@@ -5,12 +5,17 @@ import Brevanta
 // An alert for AppModel.error: shown while a text is present and the alert is `active`, and every
 // way the user closes it clears the text. One is active at a time: the editor's while the editor
 // is open, the root's otherwise; an alert made inactive hands the text on to the other. It never
-// grows past the window: a long message scrolls above the button.
+// grows past the window: a long message scrolls above the button. A sheet with errors of its own
+// gives its own `message`, leaves the app's text alone and clears its own on `dismissed`.
 Dialog {
     id: alert
     objectName: "errorAlert"
 
     property bool active: true
+    property var message: AppModel.error
+    property bool clearsAppError: true
+
+    signal dismissed()
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -18,7 +23,7 @@ Dialog {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin)
     modal: true
     z: 100
-    visible: active && AppModel.error !== undefined
+    visible: active && message !== undefined
     title: Texts.t("attention", Texts.revision)
     closePolicy: Popup.CloseOnEscape
 
@@ -49,7 +54,7 @@ Dialog {
             objectName: "errorMessage"
             width: scroll.availableWidth
             font.pixelSize: Theme.subheadline
-            text: AppModel.error !== undefined ? AppModel.error : ""
+            text: alert.message !== undefined ? alert.message : ""
         }
     }
 
@@ -66,7 +71,8 @@ Dialog {
     }
 
     onClosed: {
-        if (active)
+        if (active && clearsAppError)
             AppModel.error = undefined
+        dismissed()
     }
 }

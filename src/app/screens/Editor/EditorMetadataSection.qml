@@ -1,0 +1,140 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Brevanta
+
+// The output's name, the name template with the name it gives, the music tags and the cover.
+// WAV and AIFF carry no tags, so their rows give way to a note; what they hold is kept.
+EditorSection {
+    id: section
+    objectName: "metadataSection"
+
+    required property EditorModel editor
+    property bool templateExpanded: false
+
+    header: Texts.t("metadata", Texts.revision)
+
+    EditorMetadataModel {
+        id: metadata
+        editor: section.editor
+    }
+
+    EditorTextRow {
+        objectName: "outputName"
+        text: Texts.t("output.name", Texts.revision)
+        value: metadata.name
+        onEdited: text => metadata.name = text
+    }
+
+    EditorDisclosure {
+        objectName: "templateDisclosure"
+        text: Texts.t("name.template", Texts.revision)
+        expanded: section.templateExpanded
+        onClicked: section.templateExpanded = !section.templateExpanded
+    }
+    ColumnLayout {
+        visible: section.templateExpanded
+        Layout.fillWidth: true
+        spacing: Theme.spacingInline
+
+        TextField {
+            objectName: "nameTemplateField"
+            Layout.fillWidth: true
+            text: metadata.nameTemplate
+            placeholderText: Texts.t("{name}-{index}-{part}", Texts.revision)
+            Accessible.name: Texts.t("name.template", Texts.revision)
+            onTextEdited: metadata.nameTemplate = text
+        }
+        Caption { text: Texts.t("name.template.note", Texts.revision) }
+        TextEdit {
+            objectName: "templatePreview"
+            visible: metadata.previewVisible
+            Layout.fillWidth: true
+            text: metadata.preview
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font.pixelSize: Theme.caption
+            color: Theme.text
+            horizontalAlignment: TextEdit.AlignLeft
+        }
+    }
+
+    ColumnLayout {
+        objectName: "tagRows"
+        visible: metadata.lossy
+        Layout.fillWidth: true
+        spacing: Theme.spacingGroup
+
+        SwitchRow {
+            objectName: "preserveTags"
+            text: Texts.t("tags.preserve", Texts.revision)
+            checked: metadata.preserveTags
+            onToggled: metadata.preserveTags = checked
+        }
+        // Over the fixed keys, so that a row and its field stay while its edit changes.
+        Repeater {
+            model: metadata.tagKeys
+            ColumnLayout {
+                id: tag
+                required property string modelData
+                required property int index
+                readonly property var edit: metadata.tags[index]
+                Layout.fillWidth: true
+                spacing: Theme.spacingInline
+
+                EditorPickerRow {
+                    objectName: "tag." + tag.modelData
+                    text: tag.edit.label
+                    options: metadata.modeTexts
+                    currentIndex: tag.edit.mode
+                    onChosen: index => metadata.setTagMode(tag.modelData, index)
+                }
+                TextField {
+                    objectName: "tagValue." + tag.modelData
+                    // Mode 1 sets the tag to the typed text.
+                    visible: tag.edit.mode === 1
+                    Layout.fillWidth: true
+                    text: tag.edit.value
+                    placeholderText: tag.edit.label
+                    Accessible.name: tag.edit.label
+                    onTextEdited: metadata.setTagValue(tag.modelData, text)
+                }
+            }
+        }
+        SwitchRow {
+            objectName: "removeCover"
+            text: Texts.t("cover.remove", Texts.revision)
+            checked: metadata.removeCover
+            onToggled: metadata.removeCover = checked
+        }
+        Button {
+            objectName: "coverButton"
+            text: Texts.t(metadata.hasCover ? "cover.replace" : "cover.add", Texts.revision)
+            flat: true
+            font.capitalization: Font.MixedCase
+            onClicked: section.editor.selectingCover = true
+        }
+        Caption { text: Texts.t("cover.note", Texts.revision) }
+    }
+    Caption {
+        objectName: "tagsUnsupported"
+        visible: !metadata.lossy
+        text: Texts.t("tags.unsupported", Texts.revision)
+    }
+
+    FileDialog {
+        objectName: "coverPicker"
+        visible: section.editor.selectingCover
+        title: Texts.t("cover.add", Texts.revision)
+        nameFilters: [Texts.t("cover.add", Texts.revision) + " (*.png *.jpg *.jpeg *.heic *.gif *.bmp *.webp *.tif *.tiff)"]
+        onAccepted: {
+            section.editor.selectingCover = false
+            metadata.importCover(selectedFile)
+        }
+        onRejected: section.editor.selectingCover = false
+    }
+}

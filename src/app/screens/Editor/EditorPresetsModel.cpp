@@ -1,0 +1,61 @@
+#include "EditorPresetsModel.h"
+
+#include "AppModel.h"
+#include "EditorModel.h"
+#include "ErrorText.h"
+#include "PresetRules.h"
+#include "UuidText.h"
+
+void EditorPresetsModel::follow(AppModel* app) {
+    if (app)
+        connect(app->batch(), &BatchCoordinator::presetsChanged, this,
+                &EditorPresetsModel::presetsChanged);
+    emit presetsChanged();
+}
+
+QVariantList EditorPresetsModel::presets() const {
+    QVariantList items;
+    if (!app())
+        return items;
+    for (const SavedPreset& preset : app()->batch()->presets())
+        items.append(QVariantMap{{QStringLiteral("id"), uuidText(preset.id)},
+                                 {QStringLiteral("name"), preset.name}});
+    return items;
+}
+
+void EditorPresetsModel::apply(const QString& id) {
+    if (!app())
+        return;
+    const QUuid uuid(id);
+    for (const SavedPreset& preset : app()->batch()->presets()) {
+        if (preset.id == uuid) {
+            editor()->checkpoint();
+            write(preset.recipe);
+            return;
+        }
+    }
+}
+
+void EditorPresetsModel::remove(const QString& id) {
+    if (app())
+        app()->batch()->removePreset(QUuid(id));
+}
+
+void EditorPresetsModel::save() {
+    AppModel* const model = app();
+    if (!model)
+        return;
+    const ConversionRecipe current = model->recipe();
+    const PresetRules::Save decision =
+        PresetRules::saveDecision(model->editingPresetID(), editor()->presetName(), current.format);
+    if (decision.update) {
+        model->batch()->updatePreset(*decision.update, current);
+        model->setEditingPresetID(std::nullopt);
+        return;
+    }
+    try {
+        model->batch()->savePreset(decision.name, current);
+    } catch (const std::exception& error) {
+        model->setError(errorText(error));
+    }
+}

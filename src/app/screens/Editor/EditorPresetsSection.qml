@@ -1,0 +1,80 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Brevanta
+
+// The saved presets: a tap applies one (undoable), a swipe or the context menu deletes it; and
+// the way to save the current settings as a preset, or into the preset being edited.
+EditorSection {
+    id: section
+    objectName: "presetsSection"
+
+    required property EditorModel editor
+
+    header: Texts.t("profiles", Texts.revision)
+
+    EditorPresetsModel {
+        id: presets
+        editor: section.editor
+    }
+
+    Repeater {
+        model: presets.presets
+        SwipeDelegate {
+            id: row
+            required property var modelData
+            objectName: "preset." + modelData.name
+            Layout.fillWidth: true
+            text: modelData.name
+            font.pixelSize: Theme.body
+            leftPadding: 0
+            rightPadding: 0
+            background: Rectangle { color: Theme.surface }
+            contentItem: Body {
+                text: row.text
+                color: Theme.accent
+            }
+            onClicked: presets.apply(row.modelData.id)
+            swipe.right: Button {
+                objectName: "presetDelete." + row.modelData.name
+                height: row.height
+                anchors.right: parent.right
+                text: Texts.t("delete", Texts.revision)
+                font.capitalization: Font.MixedCase
+                palette.button: Theme.destructive
+                palette.buttonText: Theme.buttonTitle
+                onClicked: presets.remove(row.modelData.id)
+            }
+            // A full swipe deletes at once.
+            swipe.onCompleted: presets.remove(row.modelData.id)
+
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: menu.popup()
+            }
+            Menu {
+                id: menu
+                objectName: "presetMenu." + row.modelData.name
+                MenuItem {
+                    objectName: "presetMenuDelete." + row.modelData.name
+                    text: Texts.t("delete", Texts.revision)
+                    onTriggered: presets.remove(row.modelData.id)
+                }
+            }
+        }
+    }
+    Button {
+        objectName: "savePreset"
+        text: Texts.t("profile.save", Texts.revision)
+        flat: true
+        font.capitalization: Font.MixedCase
+        onClicked: section.editor.savingPreset = true
+    }
+
+    SavePresetDialog {
+        editor: section.editor
+        onSave: presets.save()
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "OutputFormat.h"
+#include "SavedPreset.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The presets section's rules.
+namespace PresetRules {
+
+// What a save does: update the preset being edited (the typed name unused), or add a new one
+// under the typed name, untrimmed, or the format's title when nothing was typed.
+struct Save {
+    std::optional<QUuid> update;
+    QString name;
+    bool operator==(const Save&) const = default;
+};
+Save saveDecision(const std::optional<QUuid>& editing, const QString& typedName,
+                  OutputFormat format);
+
+// The preset being edited once the list has changed: none when it is no longer there, so that a
+// later save adds a preset instead of updating nothing.
+std::optional<QUuid> editingAfter(const std::optional<QUuid>& editing,
+                                  const QList<SavedPreset>& presets);
+
+} // namespace PresetRules

@@ -1,0 +1,382 @@
+#include "EditorFormatModel.h"
+#include "EditorHarness.h"
+#include "EditorMergeModel.h"
+#include "EditorMetadataModel.h"
+#include "EditorPresetsModel.h"
+#include "EditorSummaryModel.h"
+#include "Localization.h"
+#include "SourceAdjustmentModel.h"
+#include "UuidText.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QSignalSpy>
+
+namespace {
+
+// Draft writes since the last call.
+struct WriteCounter {
+    EditorHarness& harness;
+    int before = harness.disk->draftWrites;
+    int operator()() {
+        return harness.disk->draftWrites - std::exchange(before, harness.disk->draftWrites);
+    }
+};
+
+// One step on the format model, as the view makes it.
+void perform(EditorFormatModel& format, const QString& step) {
+    const QStringList words = step.split(u' ');
+    const QString& action = words.first();
+    const QString argument = words.value(1);
+    if (action == u"format")
+        format.setFormatIndex(argument.toInt());
+    else if (action == u"bitrate")
+        format.setBitrateIndex(argument.toInt());
+    else if (action == u"gain")
+        format.setGain(argument.toDouble());
+    else if (action == u"fadeIn")
+        format.typeFadeIn(argument);
+    else if (action == u"loudness")
+        format.setLoudness(argument == u"on");
+    else if (action == u"target")
+        format.typeTarget(argument);
+    else if (action == u"size")
+        format.setSizeTarget(argument == u"on");
+    else if (action == u"sizeMB")
+        format.typeSize(argument);
+    else if (action == u"split")
+        format.setSplit(argument == u"on");
+    else if (action == u"splitSeconds")
+        format.typeSplit(argument);
+    else if (action == u"extraFormat")
+        format.setExtraFormat(argument, words.value(2) == u"on");
+    else
+        QFAIL("unknown step");
+}
+
+} // namespace
+
+class EditorSectionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each row's writes of "draft.json", read back from disk; none adds an undo point.
+    void formatRows_data() {
+        QTest::addColumn<QString>("steps"); // separated by ";"
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("format WAV") << "format 2" << 1 << "wav 192 0 - -";
+        QTest::newRow("bit rate 320") << "bitrate 5" << 1 << "mp3 320 0 - -";
+        QTest::newRow("gain") << "gain 6" << 1 << "mp3 192 6 - -";
+        QTest::newRow("loudness on: three saves") << "gain 6;loudness on" << 4 << "mp3 192 0 -16 -";
+        QTest::newRow("loudness off") << "loudness on;loudness off" << 4 << "mp3 192 0 - -";
+        QTest::newRow("target typed") << "loudness on;target -23" << 4 << "mp3 192 0 -23 -";
+        QTest::newRow("target NaN") << "loudness on;target nan" << 3 << "mp3 192 0 -16 -";
+        QTest::newRow("size on") << "size on" << 1 << "mp3 192 0 - 10000000";
+        QTest::newRow("size 2.5 MB") << "size on;sizeMB 2.5" << 2 << "mp3 192 0 - 2500000";
+        QTest::newRow("size -3 MB") << "size on;sizeMB -3" << 2 << "mp3 192 0 - 0";
+        QTest::newRow("size inf") << "size on;sizeMB inf" << 1 << "mp3 192 0 - 10000000";
+        QTest::newRow("size no number") << "size on;sizeMB abc" << 1 << "mp3 192 0 - 10000000";
+        QTest::newRow("fade -inf") << "fadeIn -inf" << 0 << "mp3 192 0 - -";
+    }
+
+    void formatRows() {
+        QFETCH(QString, steps);
+        QFETCH(int, writes);
+        QFETCH(QString, stored);
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 2);
+        EditorModel& editor = harness.open();
+        EditorFormatModel format;
+        format.setEditor(&editor);
+        WriteCounter counted{harness};
+        for (const QString& step : steps.split(u';'))
+            perform(format, step);
+        QCOMPARE(counted(), writes);
+        const ConversionRecipe recipe = harness.stored().recipe;
+        const auto optional = [](const auto& value) {
+            return value ? QString::number(*value) : QStringLiteral("-");
+        };
+        QCOMPARE(QStringList({rawValue(recipe.format), QString::number(recipe.bitrate),
+                              QString::number(recipe.gainDB), optional(recipe.targetLUFS),
+                              optional(recipe.maxBytes)})
+                     .join(u' '),
+                 stored);
+        QVERIFY(!editor.canUndo());
+    }
+
+    void formatVisibilityKeepsHiddenFields() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 2);
+        EditorModel& editor = harness.open();
+        EditorFormatModel format;
+        format.setEditor(&editor);
+        format.setBitrateIndex(1);
+        format.setVbr(true);
+        format.setFormatIndex(2); // WAV
+        QVERIFY(!format.lossy());
+        QVERIFY(!format.vbrVisible());
+        format.setFormatIndex(1); // M4A
+        QVERIFY(format.lossy() && !format.vbrVisible() && format.fastExtractVisible());
+        format.setFormatIndex(0);
+        QCOMPARE(format.bitrateIndex(), 1);
+        QVERIFY(format.vbr());
+        QCOMPARE(format.extraFormats().size(), 3);
+        format.setExtraFormat(QStringLiteral("m4a"), true);
+        format.setFormatIndex(1);
+        QCOMPARE(harness.stored().recipe.extraFormats, QList<OutputFormat>{OutputFormat::m4a});
+        QCOMPARE(format.extraFormats().first().toMap().value("title").toString(),
+                 QStringLiteral("+ MP3"));
+    }
+
+    void summaryFollowsTheRecipe() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 50);
+        EditorModel& editor = harness.open();
+        EditorSummaryModel summary;
+        summary.setEditor(&editor);
+        QCOMPARE(summary.durationText(), QStringLiteral("0:50"));
+        harness.setRange(10, 40);
+        QCOMPARE(summary.durationText(), QStringLiteral("0:30"));
+        QCOMPARE(summary.estimateText(), QStringLiteral("720 KB"));
+        QVERIFY(summary.estimateVisible());
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.format = OutputFormat::aiff;
+        recipe.fastExtract = true;
+        harness.model->setRecipe(recipe);
+        QVERIFY(!summary.estimateVisible());
+        QCOMPARE(summary.noteKey(), QStringLiteral("passthrough.note"));
+    }
+
+    void tagRowsWriteThroughTheMap() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("Song.wav"), 2);
+        EditorModel& editor = harness.open();
+        EditorMetadataModel metadata;
+        metadata.setEditor(&editor);
+        WriteCounter counted{harness};
+
+        metadata.setTagMode(QStringLiteral("title"), 1);
+        QCOMPARE(counted(), 2);
+        metadata.setTagValue(QStringLiteral("title"), QStringLiteral("Night"));
+        metadata.setTagMode(QStringLiteral("title"), 2);
+        QCOMPARE(counted(), 2);
+        const TagEdit cleared = harness.stored().recipe.tagEdits->value(QStringLiteral("title"));
+        QCOMPARE(cleared, (TagEdit{TagEdit::Mode::clear, QStringLiteral("Night")}));
+        metadata.setTagMode(QStringLiteral("title"), 0);
+        QVERIFY(harness.stored().recipe.tagEdits->contains(QStringLiteral("title")));
+        QCOMPARE(metadata.tags().first().toMap().value("value").toString(),
+                 QStringLiteral("Night"));
+
+        QCOMPARE(metadata.preview(), QStringLiteral("Song"));
+        metadata.setNameTemplate(QStringLiteral("{name}-{index}-{part}"));
+        QCOMPARE(metadata.preview(), QStringLiteral("Song-001-001"));
+        metadata.setNameTemplate(QString());
+        QCOMPARE(harness.stored().recipe.nameTemplate, std::optional<QString>(QString()));
+        QCOMPARE(metadata.preview(), QStringLiteral("Audio"));
+
+        QVERIFY(!metadata.removeCover());
+        metadata.setRemoveCover(true);
+        metadata.setRemoveCover(false);
+        QCOMPARE(harness.stored().recipe.removeCover, std::optional(false));
+        QVERIFY(!editor.canUndo());
+    }
+
+    // The import ends after the editor has gone and still lands in the recipe: the file, then
+    // the flag cleared.
+    void coverImportOutlivesTheEditor() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 2);
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.removeCover = true;
+        harness.model->setRecipe(recipe);
+        QImage picture(1200, 600, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = harness.home.path() + QStringLiteral("/cover.png");
+        QVERIFY(picture.save(path));
+        WriteCounter counted{harness};
+        {
+            EditorMetadataModel metadata;
+            metadata.setEditor(&harness.open());
+            metadata.importCover(QUrl::fromLocalFile(path));
+            harness.editor.reset();
+        }
+        QTRY_VERIFY(harness.model->recipe().coverFile.has_value());
+        QCOMPARE(counted(), 2);
+        QCOMPARE(harness.stored().recipe.removeCover, std::optional(false));
+        const QImage stored(harness.model->workspace().sources() + QLatin1Char('/') +
+                            *harness.stored().recipe.coverFile);
+        QCOMPARE(stored.size(), QSize(512, 256));
+    }
+
+    void coverImportFailureChangesNothing() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 2);
+        const QString path = harness.home.path() + QStringLiteral("/not-a-picture.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no picture"));
+        file.close();
+        EditorMetadataModel metadata;
+        metadata.setEditor(&harness.open());
+        const ConversionRecipe before = harness.model->recipe();
+        metadata.importCover(QUrl::fromLocalFile(path));
+        QTRY_VERIFY(harness.model->error().has_value());
+        QCOMPARE(*harness.model->error(), L(QStringLiteral("error.metadata")));
+        QCOMPARE(harness.model->recipe(), before);
+    }
+
+    void presetsSaveApplyEditDelete() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 2);
+        EditorModel& editor = harness.open();
+        EditorPresetsModel presets;
+        presets.setEditor(&editor);
+        BatchCoordinator& batch = *harness.model->batch();
+
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.format = OutputFormat::m4a;
+        harness.model->setRecipe(recipe);
+        presets.save();
+        editor.setPresetName(QStringLiteral("Podcast"));
+        recipe.bitrate = 64;
+        harness.model->setRecipe(recipe);
+        presets.save();
+        QCOMPARE(presets.presets().size(), 2);
+        QCOMPARE(batch.presets()[0].name, QStringLiteral("M4A"));
+        QCOMPARE(batch.presets()[1].name, QStringLiteral("Podcast"));
+        QCOMPARE(editor.presetName(), QStringLiteral("Podcast"));
+
+        // Applying records an undo point even for the recipe already current.
+        presets.apply(uuidText(batch.presets()[1].id));
+        QCOMPARE(editor.history().undoStack().size(), 1);
+        presets.apply(uuidText(batch.presets()[0].id));
+        QCOMPARE(harness.stored().recipe.bitrate, 192);
+        editor.undo();
+        QCOMPARE(harness.stored().recipe.bitrate, 64);
+
+        // Saving while a preset is edited updates it and ends the editing.
+        const QUuid edited = batch.presets()[0].id;
+        harness.model->setEditingPresetID(edited);
+        presets.save();
+        QCOMPARE(batch.presets().size(), 2);
+        QCOMPARE(batch.presets()[0].recipe.bitrate, 64);
+        QCOMPARE(batch.presets()[0].name, QStringLiteral("M4A"));
+        QCOMPARE(harness.model->editingPresetID(), std::nullopt);
+
+        // Deleting the preset being edited ends the editing, so a later save adds a preset.
+        harness.model->setEditingPresetID(edited);
+        presets.remove(uuidText(edited));
+        QCOMPARE(harness.model->editingPresetID(), std::nullopt);
+        presets.save();
+        QCOMPARE(batch.presets().size(), 2);
+        QCOMPARE(batch.presets().last().name, QStringLiteral("Podcast"));
+    }
+
+    void mergeFieldsAndJoins() {
+        EditorHarness harness;
+        const MediaSource a = harness.import(QStringLiteral("a.wav"), 2);
+        EditorModel& editor = harness.open();
+        EditorMergeModel merge;
+        merge.setEditor(&editor);
+        QVERIFY(merge.joinTexts().isEmpty());
+        harness.import(QStringLiteral("b.wav"), 2);
+        harness.import(QStringLiteral("c.wav"), 2);
+        QCOMPARE(merge.joinTexts(), QStringList({"1 → 2", "2 → 3"}));
+        WriteCounter counted{harness};
+        merge.typeGap(QStringLiteral("61"));
+        merge.typeCrossfade(QStringLiteral("2.5"));
+        merge.typeGap(QStringLiteral("nan"));
+        QCOMPARE(counted(), 2);
+        QCOMPARE(harness.stored().recipe.gapSeconds, 61.0);
+        QCOMPARE(harness.stored().recipe.crossfadeSeconds, 2.5);
+
+        // Out of the recipe's limits: the preview fails with the settings' message.
+        merge.preview();
+        QVERIFY(merge.previewing());
+        QTRY_VERIFY(!merge.previewing());
+        QCOMPARE(harness.model->error(), std::optional(L(QStringLiteral("error.invalidSettings"))));
+        harness.model->setError(std::nullopt);
+
+        // A join the selection no longer has fails the same way; the choice stays.
+        merge.setBoundary(1);
+        harness.select({a});
+        QCOMPARE(merge.boundary(), 1);
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.gapSeconds = 0;
+        recipe.crossfadeSeconds = 0;
+        harness.model->setRecipe(recipe);
+        merge.preview();
+        QTRY_VERIFY(!merge.previewing());
+        QCOMPARE(harness.model->error(), std::optional(L(QStringLiteral("error.invalidSettings"))));
+    }
+
+    // A second press cancels the render: no message, nothing plays, the button comes back.
+    void mergePreviewCancelled() {
+        EditorHarness harness;
+        harness.import(QStringLiteral("a.wav"), 20);
+        harness.import(QStringLiteral("b.wav"), 20);
+        EditorModel& editor = harness.open();
+        EditorMergeModel merge;
+        merge.setEditor(&editor);
+        merge.preview();
+        merge.preview();
+        QVERIFY(merge.previewing());
+        QTRY_VERIFY(!merge.previewing());
+        QCOMPARE(harness.model->error(), std::nullopt);
+        QVERIFY(!harness.model->playback()->isPlaying());
+    }
+
+    void adjustmentSheetSavesAndResets() {
+        EditorHarness harness;
+        const MediaSource a = harness.import(QStringLiteral("a.wav"), 10);
+        const MediaSource b = harness.import(QStringLiteral("b.wav"), 10);
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.gainDB = -2;
+        harness.model->setRecipe(recipe);
+        EditorModel& editor = harness.open();
+        auto sheet = std::make_unique<SourceAdjustmentModel>();
+        sheet->setEditor(&editor);
+        sheet->setSourceId(uuidText(a.id));
+        QCOMPARE(sheet->gain(), -2.0);
+        QTRY_COMPARE(sheet->waveform().size(), 8192);
+
+        WriteCounter counted{harness};
+        sheet->setGain(4.5);
+        sheet->setTrimEnabled(true);
+        sheet->typeStart(QStringLiteral("2"));
+        sheet->typeEnd(QStringLiteral("99"));
+        sheet->typeStart(QStringLiteral("inf"));
+        QCOMPARE(counted(), 0);
+        QVERIFY(sheet->save());
+        QCOMPARE(counted(), 2);
+        const SourceAdjustment stored =
+            harness.stored().recipe.sourceAdjustments->value(uuidText(a.id));
+        QCOMPARE(stored.gainDB, 4.5);
+        QCOMPARE(stored.range, std::optional(AudioRange::fromSeconds(2, 10)));
+        QCOMPARE(harness.model->recipe().gainDB, -2.0);
+
+        // Opening again starts from the stored override; a bad fade stays in the sheet's alert.
+        sheet = std::make_unique<SourceAdjustmentModel>();
+        sheet->setEditor(&editor);
+        sheet->setSourceId(uuidText(a.id));
+        QCOMPARE(sheet->gain(), 4.5);
+        sheet->typeFadeIn(QStringLiteral("-1"));
+        QVERIFY(!sheet->save());
+        QCOMPARE(sheet->error().toString(), L(QStringLiteral("error.invalidSettings")));
+        QCOMPARE(harness.model->error(), std::nullopt);
+        QCOMPARE(counted(), 0);
+
+        // Reset drops only this source's entry, with one save.
+        SourceAdjustmentModel other;
+        other.setEditor(&editor);
+        other.setSourceId(uuidText(b.id));
+        QVERIFY(other.save());
+        counted();
+        sheet->reset();
+        QCOMPARE(counted(), 1);
+        QCOMPARE(harness.stored().recipe.sourceAdjustments->keys(), QStringList{uuidText(b.id)});
+    }
+};
+
+QTEST_MAIN(EditorSectionsTest)
+#include "tst_editorsections.moc"

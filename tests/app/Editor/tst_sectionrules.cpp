@@ -1,0 +1,512 @@
+#include "AdjustmentRules.h"
+#include "AudioError.h"
+#include "FormatRules.h"
+#include "MetadataRules.h"
+#include "PresetRules.h"
+#include "SummaryRules.h"
+#include "UserDefaults.h"
+#include "UuidText.h"
+
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+MediaSource sourceWithTracks(const QList<double>& durations, double duration = 0) {
+    MediaSource source;
+    source.originalName = QStringLiteral("Live at the Hall.mp4");
+    source.duration = duration;
+    for (qsizetype i = 0; i < durations.size(); ++i) {
+        AudioTrackInfo track;
+        track.id = i;
+        track.duration = durations[i];
+        source.tracks.append(track);
+    }
+    return source;
+}
+
+QString ticks(const std::optional<AudioRange>& range) {
+    return range ? QStringLiteral("%1 %2").arg(range->start).arg(range->end)
+                 : QStringLiteral("none");
+}
+
+QString formatNames(const QList<OutputFormat>& formats) {
+    QStringList names;
+    for (const OutputFormat format : formats)
+        names.append(formatTitle(format));
+    return names.join(u' ');
+}
+
+// The code of the AudioError a call throws, "none" when it returns.
+template <typename Call> QString thrownCode(Call call) {
+    try {
+        call();
+    } catch (const AudioError& error) {
+        return error.rawValue();
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+class SectionRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("en"));
+    }
+
+    void loudnessToggleWritesThreeTimesOnAndOnceOff() {
+        ConversionRecipe recipe;
+        recipe.gainDB = 6;
+        recipe.peakNormalize = true;
+        const QList<ConversionRecipe> on = FormatRules::loudnessToggled(recipe, true);
+        QCOMPARE(on.size(), 3);
+        QCOMPARE(on[0].targetLUFS, std::optional(-16.0));
+        QVERIFY(on[0].peakNormalize);
+        QCOMPARE(on[1].peakNormalize, false);
+        QCOMPARE(on[1].gainDB, 6.0);
+        QCOMPARE(on[2].gainDB, 0.0);
+
+        const QList<ConversionRecipe> off = FormatRules::loudnessToggled(on.last(), false);
+        QCOMPARE(off.size(), 1);
+        QVERIFY(!off[0].targetLUFS);
+        QCOMPARE(off[0].peakNormalize, false);
+        QCOMPARE(off[0].gainDB, 0.0);
+    }
+
+    void sizeAndSplitToggles() {
+        const ConversionRecipe sized = FormatRules::sizeTargetToggled(ConversionRecipe(), true);
+        QCOMPARE(sized.maxBytes, std::optional<qint64>(10'000'000));
+        QCOMPARE(FormatRules::sizeMegabytes(sized.maxBytes), 10.0);
+        QVERIFY(!FormatRules::sizeTargetToggled(sized, false).maxBytes);
+        QCOMPARE(FormatRules::sizeMegabytes(std::nullopt), 0.0);
+
+        const ConversionRecipe split = FormatRules::splitToggled(ConversionRecipe(), true);
+        QCOMPARE(split.splitSeconds, std::optional(30.0));
+        QVERIFY(!FormatRules::splitToggled(split, false).splitSeconds);
+    }
+
+    void sizeInMegabytes_data() {
+        QTest::addColumn<double>("megabytes");
+        QTest::addColumn<qint64>("bytes"); // -1: the entry changes nothing
+        QTest::newRow("2.5") << 2.5 << qint64(2'500'000);
+        QTest::newRow("negative") << -3.0 << qint64(0);
+        QTest::newRow("above the largest") << 150'000.0 << qint64(100'000'000'000);
+        QTest::newRow("the largest") << 100'000.0 << qint64(100'000'000'000);
+        QTest::newRow("one byte and a half") << 0.0000015 << qint64(1);
+        QTest::newRow("NaN") << notANumber << qint64(-1);
+        QTest::newRow("inf") << inf << qint64(-1);
+        QTest::newRow("-inf") << -inf << qint64(-1);
+    }
+
+    void sizeInMegabytes() {
+        QFETCH(double, megabytes);
+        QFETCH(qint64, bytes);
+        QCOMPARE(FormatRules::sizeBytes(megabytes).value_or(-1), bytes);
+    }
+
+    void extraTrackCandidates_data() {
+        QTest::addColumn<int>("tracks");
+        QTest::addColumn<qint64>("trackIndex");
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<QList<qint64>>("candidates");
+        QTest::newRow("three tracks, the first chosen")
+            << 3 << qint64(0) << false << QList<qint64>{1, 2};
+        QTest::newRow("three tracks, the middle chosen")
+            << 3 << qint64(1) << false << QList<qint64>{0, 2};
+        QTest::newRow("chosen index names none") << 2 << qint64(5) << false << QList<qint64>{0, 1};
+        QTest::newRow("merging") << 3 << qint64(0) << true << QList<qint64>{};
+        QTest::newRow("one track") << 1 << qint64(0) << false << QList<qint64>{};
+        QTest::newRow("no selection") << -1 << qint64(0) << false << QList<qint64>{};
+    }
+
+    void extraTrackCandidates() {
+        QFETCH(int, tracks);
+        QFETCH(qint64, trackIndex);
+        QFETCH(bool, merge);
+        QFETCH(QList<qint64>, candidates);
+        QList<MediaSource> selected;
+        if (tracks >= 0)
+            selected.append(sourceWithTracks(QList<double>(tracks, 10.0)));
+        QList<qint64> ids;
+        for (const AudioTrackInfo& track :
+             FormatRules::extraTrackCandidates(selected, trackIndex, merge))
+            ids.append(track.id);
+        QCOMPARE(ids, candidates);
+    }
+
+    void extraTrackToggles() {
+        const QList<qint64> on = FormatRules::toggledExtraTrack(std::nullopt, 1, true);
+        QCOMPARE(on, QList<qint64>{1});
+        QCOMPARE(FormatRules::toggledExtraTrack(on, 1, false), QList<qint64>{});
+        QCOMPARE(FormatRules::toggledExtraTrack(QList<qint64>{2, 1, 2}, 2, false),
+                 QList<qint64>{1});
+    }
+
+    void extraFormats_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("candidates");
+        QTest::newRow("mp3") << "mp3"
+                             << "M4A WAV AIFF";
+        QTest::newRow("m4a") << "m4a"
+                             << "MP3 WAV AIFF";
+        QTest::newRow("aiff") << "aiff"
+                              << "MP3 M4A WAV";
+    }
+
+    void extraFormats() {
+        QFETCH(QString, format);
+        QFETCH(QString, candidates);
+        QCOMPARE(
+            formatNames(FormatRules::extraFormatCandidates(*fromRawValue<OutputFormat>(format))),
+            candidates);
+    }
+
+    void extraFormatToggles() {
+        const QList<OutputFormat> on =
+            FormatRules::toggledExtraFormat({OutputFormat::wav}, OutputFormat::m4a, true);
+        QCOMPARE(formatNames(on), QStringLiteral("WAV M4A"));
+        QCOMPARE(formatNames(FormatRules::toggledExtraFormat(
+                     {OutputFormat::wav, OutputFormat::m4a, OutputFormat::wav}, OutputFormat::wav,
+                     false)),
+                 QStringLiteral("M4A"));
+    }
+
+    void gainText_data() {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("-3.5") << -3.5 << "en_US"
+                              << "-3.5 dB";
+        QTest::newRow("0") << 0.0 << "en_US"
+                           << "0.0 dB";
+        QTest::newRow("12") << 12.0 << "en_US"
+                            << "12.0 dB";
+        QTest::newRow("German comma") << -3.5 << "de_DE"
+                                      << "-3,5 dB";
+    }
+
+    void gainText() {
+        QFETCH(double, gain);
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QCOMPARE(FormatRules::gainText(gain, QLocale(locale)), text);
+    }
+
+    void pickerOptions() {
+        QCOMPARE(FormatRules::formatTexts(), QStringList({"MP3", "M4A", "WAV", "AIFF"}));
+        QCOMPARE(FormatRules::bitrateTexts().first(), QStringLiteral("64 kbps"));
+        QCOMPARE(FormatRules::bitrateTexts().last(), QStringLiteral("320 kbps"));
+        QCOMPARE(FormatRules::bitDepthTexts(), QStringList({"16 bit", "24 bit"}));
+        QCOMPARE(FormatRules::sampleRateTexts(),
+                 QStringList({"Same as source", "44.1 kHz", "48 kHz"}));
+        QCOMPARE(FormatRules::optionIndex(FormatRules::bitrates, qint64(160)), -1);
+        QCOMPARE(FormatRules::option(FormatRules::bitrates, 6), std::nullopt);
+        QCOMPARE(FormatRules::option(FormatRules::bitrates, 2), std::optional<qint64>(128));
+    }
+
+    void summary_data() {
+        QTest::addColumn<double>("start"); // -1: no range
+        QTest::addColumn<double>("end");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<qint64>("bitrate");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<qint64>("estimate"); // -1: none
+        QTest::newRow("range 10 to 40 at 192")
+            << 10.0 << 40.0 << false << 100.0 << qint64(192) << 30.0 << qint64(720'000);
+        QTest::newRow("removed range counts as itself")
+            << 10.0 << 40.0 << true << 100.0 << qint64(192) << 30.0 << qint64(720'000);
+        QTest::newRow("no range: the duration")
+            << -1.0 << 0.0 << false << 65.5 << qint64(128) << 65.5 << qint64(1'048'000);
+        QTest::newRow("truncated")
+            << -1.0 << 0.0 << false << 0.001 << qint64(64) << 0.001 << qint64(8);
+        QTest::newRow("nothing selected")
+            << -1.0 << 0.0 << false << 0.0 << qint64(320) << 0.0 << qint64(0);
+        QTest::newRow("beyond a byte count")
+            << -1.0 << 0.0 << false << 1e300 << qint64(320) << 1e300 << qint64(-1);
+        QTest::newRow("duration not finite")
+            << -1.0 << 0.0 << false << inf << qint64(320) << inf << qint64(-1);
+    }
+
+    void summary() {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(bool, remove);
+        QFETCH(double, duration);
+        QFETCH(qint64, bitrate);
+        QFETCH(double, length);
+        QFETCH(qint64, estimate);
+        ConversionRecipe recipe;
+        if (start >= 0)
+            recipe.range = AudioRange::fromSeconds(start, end);
+        recipe.removeSelection = remove;
+        recipe.bitrate = bitrate;
+        const double seconds = SummaryRules::outputLength(recipe, duration);
+        QCOMPARE(seconds, length);
+        QCOMPARE(SummaryRules::sizeEstimate(seconds, bitrate).value_or(-1), estimate);
+    }
+
+    void summaryNote() {
+        QCOMPARE(SummaryRules::noteKey(true), QStringLiteral("passthrough.note"));
+        QCOMPARE(SummaryRules::noteKey(false), QStringLiteral("encode.note"));
+    }
+
+    void tagRows() {
+        QStringList keys;
+        QStringList labels;
+        for (const MetadataRules::TagRow& row : MetadataRules::tagRows()) {
+            keys.append(row.key);
+            labels.append(row.labelKey);
+        }
+        QCOMPARE(keys, QStringList({"title", "artist", "album", "year", "genre", "track"}));
+        QCOMPARE(labels.last(), QStringLiteral("track.number"));
+    }
+
+    void tagEditsCreateTheMapFirst() {
+        ConversionRecipe recipe;
+        QCOMPARE(MetadataRules::currentEdit(recipe, QStringLiteral("title")), TagEdit());
+
+        const QList<ConversionRecipe> first =
+            MetadataRules::withTag(recipe, QStringLiteral("title"), {TagEdit::Mode::apply, ""});
+        QCOMPARE(first.size(), 2);
+        QVERIFY(first[0].tagEdits && first[0].tagEdits->isEmpty());
+        QCOMPARE(first[1].tagEdits->value(QStringLiteral("title")).mode, TagEdit::Mode::apply);
+
+        const QList<ConversionRecipe> keep = MetadataRules::withTag(
+            first.last(), QStringLiteral("title"), {TagEdit::Mode::keep, "Typed"});
+        QCOMPARE(keep.size(), 1);
+        QCOMPARE(MetadataRules::currentEdit(keep[0], QStringLiteral("title")),
+                 (TagEdit{TagEdit::Mode::keep, "Typed"}));
+        QCOMPARE(MetadataRules::currentEdit(keep[0], QStringLiteral("artist")), TagEdit());
+    }
+
+    void coverImportWritesTheFileThenTheFlag() {
+        ConversionRecipe recipe;
+        recipe.removeCover = true;
+        const QList<ConversionRecipe> writes =
+            MetadataRules::withCover(recipe, QStringLiteral("cover-1.jpg"));
+        QCOMPARE(writes.size(), 2);
+        QCOMPARE(writes[0].coverFile, std::optional<QString>("cover-1.jpg"));
+        QCOMPARE(writes[0].removeCover, std::optional(true));
+        QCOMPARE(writes[1].removeCover, std::optional(false));
+    }
+
+    void templatePreview_data() {
+        QTest::addColumn<QVariant>("nameTemplate"); // invalid: none
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("no template") << QVariant() << "mp3"
+                                     << "Live at the Hall";
+        QTest::newRow("index and part") << QVariant("{name}-{index}-{part}") << "mp3"
+                                        << "Live at the Hall-001-001";
+        QTest::newRow("format") << QVariant("{name}.{format}") << "m4a"
+                                << "Live at the Hall.m4a";
+        QTest::newRow("emptied") << QVariant("") << "mp3"
+                                 << "Audio";
+    }
+
+    void templatePreview() {
+        QFETCH(QVariant, nameTemplate);
+        QFETCH(QString, format);
+        QFETCH(QString, preview);
+        const std::optional<QString> stored =
+            nameTemplate.isValid() ? std::optional(nameTemplate.toString()) : std::nullopt;
+        QCOMPARE(MetadataRules::templatePreview(stored, sourceWithTracks({1}),
+                                                *fromRawValue<OutputFormat>(format)),
+                 preview);
+    }
+
+    void presetSaveDecision_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("typed name") << false << "Podcast"
+                                    << "mp3" << false << "Podcast";
+        QTest::newRow("empty: the format") << false << ""
+                                           << "m4a" << false << "M4A";
+        QTest::newRow("spaces stay for safeName") << false << "  "
+                                                  << "wav" << false << "  ";
+        QTest::newRow("editing updates") << true << "Podcast"
+                                         << "mp3" << true << "";
+    }
+
+    void presetSaveDecision() {
+        QFETCH(bool, editing);
+        QFETCH(QString, typed);
+        QFETCH(QString, format);
+        QFETCH(bool, update);
+        QFETCH(QString, name);
+        const QUuid id = QUuid::createUuid();
+        const PresetRules::Save decision = PresetRules::saveDecision(
+            editing ? std::optional(id) : std::nullopt, typed, *fromRawValue<OutputFormat>(format));
+        QCOMPARE(decision.update.has_value(), update);
+        if (update)
+            QCOMPARE(*decision.update, id);
+        QCOMPARE(decision.name, name);
+    }
+
+    void editingMarkerFollowsThePresets() {
+        SavedPreset kept;
+        SavedPreset other;
+        QCOMPARE(PresetRules::editingAfter(kept.id, {other, kept}), std::optional(kept.id));
+        QCOMPARE(PresetRules::editingAfter(kept.id, {other}), std::nullopt);
+        QCOMPARE(PresetRules::editingAfter(std::nullopt, {kept}), std::nullopt);
+    }
+
+    void adjustmentSeed_data() {
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<qint64>("recipeTrack");
+        QTest::addColumn<qint64>("track");
+        QTest::addColumn<double>("gain");
+        QTest::newRow("from the recipe") << false << qint64(1) << qint64(1) << -2.0;
+        QTest::newRow("from the override") << true << qint64(1) << qint64(0) << 4.0;
+        QTest::newRow("a track the source lacks becomes 0")
+            << false << qint64(7) << qint64(0) << -2.0;
+        QTest::newRow("a negative track becomes 0") << false << qint64(-1) << qint64(0) << -2.0;
+    }
+
+    void adjustmentSeed() {
+        QFETCH(bool, override);
+        QFETCH(qint64, recipeTrack);
+        QFETCH(qint64, track);
+        QFETCH(double, gain);
+        const MediaSource source = sourceWithTracks({10, 5});
+        ConversionRecipe recipe;
+        recipe.gainDB = -2;
+        recipe.trackIndex = recipeTrack;
+        if (override) {
+            SourceAdjustment adjustment;
+            adjustment.gainDB = 4;
+            recipe.sourceAdjustments =
+                QMap<QString, SourceAdjustment>{{uuidText(source.id), adjustment}};
+        }
+        const SourceAdjustment edit = AdjustmentRules::seed(recipe, source);
+        QCOMPARE(edit.trackIndex, track);
+        QCOMPARE(edit.gainDB, gain);
+    }
+
+    void adjustmentDuration() {
+        const MediaSource source = sourceWithTracks({10, 5}, 12);
+        QCOMPARE(AdjustmentRules::duration(source, 1), 5.0);
+        QCOMPARE(AdjustmentRules::duration(source, 2), 12.0);
+        QCOMPARE(AdjustmentRules::duration(source, -1), 12.0);
+    }
+
+    // The range 2 ... 3 s of a 10 s track.
+    void adjustmentClamps_data() {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("start past the end") << true << 5.0 << "2999000 3000000";
+        QTest::newRow("start below 0") << true << -4.0 << "0 3000000";
+        QTest::newRow("end before the start") << false << 1.0 << "2000000 2001000";
+        QTest::newRow("end past the duration") << false << 99.0 << "2000000 10000000";
+        QTest::newRow("start NaN") << true << notANumber << "unchanged";
+        QTest::newRow("end inf") << false << inf << "unchanged";
+        QTest::newRow("end -inf") << false << -inf << "unchanged";
+    }
+
+    void adjustmentClamps() {
+        QFETCH(bool, start);
+        QFETCH(double, seconds);
+        QFETCH(QString, range);
+        SourceAdjustment edit;
+        edit.range = AudioRange::fromSeconds(2, 3);
+        edit.removeSelection = true;
+        const std::optional<SourceAdjustment> typed =
+            start ? AdjustmentRules::typedStart(edit, seconds)
+                  : AdjustmentRules::typedEnd(edit, seconds, 10);
+        QCOMPARE(typed ? ticks(typed->range) : QStringLiteral("unchanged"), range);
+        if (typed)
+            QVERIFY(typed->removeSelection);
+    }
+
+    void adjustmentClampAppliesTheUpperBoundFirst() {
+        SourceAdjustment edit;
+        edit.range = AudioRange{0, 500}; // half a millisecond
+        QCOMPARE(ticks(AdjustmentRules::typedStart(edit, 0.2)->range), QStringLiteral("0 500"));
+        QVERIFY(!AdjustmentRules::typedStart(SourceAdjustment(), 1));
+    }
+
+    void adjustmentTrimToggle() {
+        const SourceAdjustment on = AdjustmentRules::trimToggled(SourceAdjustment(), 12.5, true);
+        QCOMPARE(ticks(on.range), QStringLiteral("0 12500000"));
+        QVERIFY(!AdjustmentRules::trimToggled(on, 12.5, false).range);
+    }
+
+    void adjustmentSave_data() {
+        QTest::addColumn<qint64>("track");
+        QTest::addColumn<double>("end"); // -1: no range
+        QTest::addColumn<double>("fadeIn");
+        QTest::addColumn<bool>("mapped"); // the recipe already holds a map
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("first adjustment: the map, then the entry")
+            << qint64(0) << 4.0 << 0.0 << false << "none" << 2;
+        QTest::newRow("into an existing map") << qint64(1) << -1.0 << 1.0 << true << "none" << 1;
+        QTest::newRow("range beyond the shorter track")
+            << qint64(1) << 8.0 << 0.0 << false << "invalidRange" << 0;
+        QTest::newRow("empty range (duration 0)")
+            << qint64(0) << 0.0 << 0.0 << false << "invalidRange" << 0;
+        QTest::newRow("negative fade")
+            << qint64(0) << -1.0 << -1.0 << false << "invalidSettings" << 0;
+        QTest::newRow("track the source lacks")
+            << qint64(2) << -1.0 << 0.0 << false << "noAudio" << 0;
+        QTest::newRow("negative track") << qint64(-1) << -1.0 << 0.0 << false << "noAudio" << 0;
+    }
+
+    void adjustmentSave() {
+        QFETCH(qint64, track);
+        QFETCH(double, end);
+        QFETCH(double, fadeIn);
+        QFETCH(bool, mapped);
+        QFETCH(QString, code);
+        QFETCH(int, writes);
+        const MediaSource source = sourceWithTracks({10, 5});
+        const MediaSource other = sourceWithTracks({10});
+        ConversionRecipe recipe;
+        if (mapped)
+            recipe.sourceAdjustments =
+                QMap<QString, SourceAdjustment>{{uuidText(other.id), SourceAdjustment()}};
+        SourceAdjustment edit = SourceAdjustment::fromRecipe(recipe);
+        edit.trackIndex = track;
+        edit.fadeIn = fadeIn;
+        if (end >= 0)
+            edit.range = AudioRange::fromSeconds(0, end);
+
+        QList<ConversionRecipe> saved;
+        QCOMPARE(thrownCode([&] { saved = AdjustmentRules::saved(recipe, source, edit); }), code);
+        QCOMPARE(saved.size(), writes);
+        if (writes == 2)
+            QVERIFY(saved[0].sourceAdjustments && saved[0].sourceAdjustments->isEmpty());
+        if (writes > 0) {
+            QCOMPARE(saved.last().sourceAdjustments->value(uuidText(source.id)), edit);
+            QCOMPARE(saved.last().sourceAdjustments->contains(uuidText(other.id)), mapped);
+        }
+    }
+
+    void adjustmentReset() {
+        const MediaSource source = sourceWithTracks({10});
+        const MediaSource other = sourceWithTracks({10});
+        QVERIFY(!AdjustmentRules::reset(ConversionRecipe(), source).sourceAdjustments);
+        ConversionRecipe recipe;
+        recipe.sourceAdjustments = QMap<QString, SourceAdjustment>{
+            {uuidText(source.id), SourceAdjustment()}, {uuidText(other.id), SourceAdjustment()}};
+        const ConversionRecipe once = AdjustmentRules::reset(recipe, source);
+        QCOMPARE(once.sourceAdjustments->keys(), QStringList{uuidText(other.id)});
+        const ConversionRecipe emptied = AdjustmentRules::reset(once, other);
+        QVERIFY(emptied.sourceAdjustments && emptied.sourceAdjustments->isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(SectionRulesTest)
+#include "tst_sectionrules.moc"
