@@ -34,6 +34,20 @@ bool preserveMusicTags(const UserDefaults& defaults) {
     return text != u"false";
 }
 
+// What ships with the program, a file or a folder as `isKind` asks: beside it in the build, or in
+// its installed data folder.
+QString shipped(const QString& name, bool (QFileInfo::*isKind)() const) {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {programFolder + QLatin1Char('/') + name,
+          programFolder + QStringLiteral("/../share/brevanta/") + name}) {
+        const QFileInfo info(candidate);
+        if ((info.*isKind)())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
 } // namespace
 
 AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
@@ -50,14 +64,11 @@ AppModel::AppModel(Workspace workspace, QObject* parent)
     : AppModel(std::move(workspace), Options(), parent) {}
 
 QString AppModel::shippedDemoFile() {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {programFolder + QLatin1Char('/') + demoName,
-          programFolder + QStringLiteral("/../share/brevanta/") + demoName}) {
-        if (QFileInfo(candidate).isFile())
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return {};
+    return shipped(demoName, &QFileInfo::isFile);
+}
+
+QString AppModel::shippedNoticeFolder() {
+    return shipped(QStringLiteral("notices"), &QFileInfo::isDir);
 }
 
 void AppModel::restoreDraft() {

@@ -54,6 +54,8 @@ public:
         ImporterFactory makeImporter = importServiceFor;
         // The demo file that ships with the program; empty when it is missing.
         QString demoFile = shippedDemoFile();
+        // The folder of the licence notices that ship with the program; empty when it is missing.
+        QString noticeFolder = shippedNoticeFolder();
     };
 
     // Starts the coordinator on the workspace, makes the player and restores the draft; writes
@@ -63,6 +65,8 @@ public:
 
     // "Brevanta Demo.wav" beside the program, or in its installed data folder.
     static QString shippedDemoFile();
+    // "notices" found the same way.
+    static QString shippedNoticeFolder();
     static AppModel* create(QQmlEngine* engine, QJSEngine*) {
         return engineSingleton<AppModel>(engine);
     }
@@ -70,6 +74,7 @@ public:
     BatchCoordinator* batch() const { return m_batch; }
     PlaybackService* playback() const { return m_playback; }
     const Workspace& workspace() const { return m_batch->workspace(); }
+    QString noticeFolder() const { return m_options.noticeFolder; }
     bool hasJobs() const { return !m_batch->jobs().isEmpty(); }
 
     // The four fields of the draft: every assignment and every change through them saves it.

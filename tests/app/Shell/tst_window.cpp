@@ -109,16 +109,24 @@ void WindowTest::sheetsFollowTheirFlags() {
     AppHarness app;
     app.model().setShowEditor(true);
     QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
-    // The queue asked for while the editor is open waits for the editor to close.
+    // The queue asked for while the editor is open shows over the editor, not from the root.
     app.model().setShowQueue(true);
+    QTRY_VERIFY(app.opened(QStringLiteral("editorQueueSheet")));
     QVERIFY(app.closed(QStringLiteral("queueSheet")));
-    app.press(Qt::Key_Escape);
-    QTRY_VERIFY(!app.model().showEditor());
+    // The editor closing under it hands the queue on to the root.
+    app.model().setShowEditor(false);
+    QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
     QVERIFY(app.model().showQueue());
     QTRY_VERIFY(app.opened(QStringLiteral("queueSheet")));
     app.press(Qt::Key_Escape);
     QTRY_VERIFY(app.closed(QStringLiteral("queueSheet")));
     QVERIFY(!app.model().showQueue());
+    // Escape closes the editor as a dismissal.
+    app.model().setShowEditor(true);
+    QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!app.model().showEditor());
+    QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
 }
 
 void WindowTest::alertShowsAndDismissalClearsTheError() {

@@ -43,7 +43,7 @@ bool moving(QObject* object) {
 
 } // namespace
 
-AppHarness::AppHarness(QSize size, const Prepare& prepare) {
+AppHarness::AppHarness(QSize size, const Prepare& prepare, std::shared_ptr<const FileSystem> disk) {
     // Offscreen windows draw in software, which every machine has; a real display keeps the
     // graphics it has, so renders there show what a desktop shows. Chosen once per process.
     static const bool chosen = [] {
@@ -59,7 +59,9 @@ AppHarness::AppHarness(QSize size, const Prepare& prepare) {
     m_texts = std::make_unique<TextLookup>(m_settings.get());
     AppModel::Options options;
     options.demoFile = demoFile();
-    m_model = std::make_unique<AppModel>(Workspace::live(), options);
+    options.noticeFolder = noticeFolder();
+    m_model = std::make_unique<AppModel>(
+        Workspace(Workspace::live().root(), std::nullopt, std::move(disk)), options);
     m_window = std::make_unique<AppWindow>(m_model.get(), m_settings.get(), m_texts.get());
     // Nothing a screen test checks means anything without the window.
     if (!m_window->load())
@@ -146,4 +148,8 @@ void AppHarness::render(const QString& name) const {
 
 QString AppHarness::demoFile() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/Brevanta Demo.wav");
+}
+
+QString AppHarness::noticeFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/notices");
 }

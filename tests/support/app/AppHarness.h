@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSystem.h"
 #include "IsolatedHome.h"
 
 #include <QSize>
@@ -25,7 +26,9 @@ public:
     // Leaves in the fresh workspace what an earlier run would have left there.
     using Prepare = std::function<void(const Workspace&)>;
 
-    explicit AppHarness(QSize size = {1040, 740}, const Prepare& prepare = {});
+    // The workspace works on `disk`, through which a test can watch or hold its file work.
+    explicit AppHarness(QSize size = {1040, 740}, const Prepare& prepare = {},
+                        std::shared_ptr<const FileSystem> disk = FileSystem::standard());
     ~AppHarness();
     AppHarness(const AppHarness&) = delete;
     AppHarness& operator=(const AppHarness&) = delete;
@@ -57,6 +60,8 @@ public:
 
     // The demo music the build makes beside the program.
     static QString demoFile();
+    // The licence notices the build copies beside the program.
+    static QString noticeFolder();
 
 private:
     IsolatedHome m_home;

@@ -20,8 +20,22 @@ QtObject {
         "film": "\ue02c",                               // movie
         "arrow.down.right.and.arrow.up.left": "\ue94d", // compress
         "scissors": "\ue14e",                           // content_cut
+        "chevron.right": "\ue5cc",                      // chevron_right
+        "rectangle.stack.badge.plus": "\ue02e",         // library_add
+        "square.split.2x1": "\ue8ec",                   // view_column
+        "bell": "\ue7f4",                               // notifications
         "arrow.right.to.line": "\ue5dd",                // last_page
-        "arrow.left.to.line": "\ue5dc"                  // first_page
+        "arrow.left.to.line": "\ue5dc",                 // first_page
+        "arrow.up": "\ue5d8",                           // arrow_upward
+        "arrow.down": "\ue5db",                         // arrow_downward
+        "minus.circle": "\ue15d",                       // remove_circle_outline
+        "arrow.uturn.backward": "\ue166",               // undo
+        "arrow.uturn.forward": "\ue15a",                // redo
+        "gobackward.10": "\ue059",                      // replay_10
+        "goforward.10": "\ue056",                       // forward_10
+        "play.circle.fill": "\ue038",                   // play_circle_filled
+        "pause.circle.fill": "\ue035",                  // pause_circle_filled
+        "line.3.horizontal": "\ue25d"                   // drag_handle
     })
 
     function glyph(name) {

@@ -22,6 +22,7 @@ Button {
     font.pixelSize: Theme.headline
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
+    opacity: enabled ? 1 : Theme.disabledOpacity
 
     contentItem: RowLayout {
         spacing: Theme.spacingInline

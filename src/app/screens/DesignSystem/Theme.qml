@@ -26,6 +26,10 @@ QtObject {
     // Dims the window behind a sheet or an alert.
     readonly property color scrim: Qt.rgba(0, 0, 0, 0.5)
     readonly property color focusRing: accent
+    // Actions that remove something.
+    readonly property color destructive: dark ? Qt.rgba(1, 0.27, 0.23, 1) : Qt.rgba(1, 0.23, 0.19, 1)
+    // A control that cannot be used now.
+    readonly property real disabledOpacity: 0.4
     readonly property color grabHandle: Qt.rgba(secondary.r, secondary.g, secondary.b, 0.5)
     // The desktop's stand-in for the platform's secondary label colour, which the waveform's
     // unselected bars and unanalysed part are drawn in.
@@ -68,6 +72,7 @@ QtObject {
     readonly property int iconMedium: 22
     readonly property int iconMark: 24
     readonly property int iconLarge: 26
+    readonly property int iconPlay: 44
 
     // Lines.
     readonly property int outlineWidth: 1
@@ -83,6 +88,8 @@ QtObject {
     readonly property int wideLayoutWidth: 720
     readonly property int sidebarWidth: 250
     readonly property int pageMaximumWidth: 780
+    // A column of running text, such as a help page, reads best no wider than this.
+    readonly property int readingWidth: 650
     readonly property int controlHeight: 52
     readonly property int toolButtonWidth: 48
     readonly property int busyIndicatorSize: 32
@@ -95,6 +102,12 @@ QtObject {
     // The band at a sheet's top that holds its grab handle.
     readonly property int grabHandleArea: 14
     readonly property int alertMaximumWidth: 420
+    // The editor's sources beside its form when the window is wide.
+    readonly property int editorSidebarWidth: 280
+    // The least a symbol button takes, and the play button.
+    readonly property int iconButtonSize: 44
+    readonly property int playButtonSize: 52
+    readonly property int numberFieldMaximumWidth: 100
     readonly property int dialogMargin: 24
 
     // The desktop's stand-in for the accessibility text sizes: a default font half again as large.

@@ -2,11 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Brevanta
 
-// The one alert for AppModel.error: shown while a text is present, and every way of closing it
-// clears the text. It never grows past the window: a long message scrolls above the button.
+// An alert for AppModel.error: shown while a text is present and the alert is `active`, and every
+// way the user closes it clears the text. One is active at a time: the editor's while the editor
+// is open, the root's otherwise; an alert made inactive hands the text on to the other. It never
+// grows past the window: a long message scrolls above the button.
 Dialog {
     id: alert
     objectName: "errorAlert"
+
+    property bool active: true
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -14,7 +18,7 @@ Dialog {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin)
     modal: true
     z: 100
-    visible: AppModel.error !== undefined
+    visible: active && AppModel.error !== undefined
     title: Texts.t("attention", Texts.revision)
     closePolicy: Popup.CloseOnEscape
 
@@ -61,5 +65,8 @@ Dialog {
         }
     }
 
-    onClosed: AppModel.error = undefined
+    onClosed: {
+        if (active)
+            AppModel.error = undefined
+    }
 }

@@ -4,12 +4,13 @@ import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Brevanta
 
-// A stack of pages under a bar with the top page's title and a way back.
+// A stack of pages under a bar with the top page's title, a way back and the page's own controls.
 ColumnLayout {
     id: navigation
 
     property alias initialItem: stack.initialItem
     readonly property alias stack: stack
+    readonly property NavigationPage actions: stack.currentItem instanceof NavigationPage ? stack.currentItem : null
 
     spacing: 0
 
@@ -18,29 +19,59 @@ ColumnLayout {
         Material.background: Theme.background
         Material.elevation: 0
 
-        RowLayout {
+        Item {
             anchors.fill: parent
+            implicitHeight: Math.max(start.implicitHeight, title.implicitHeight, end.implicitHeight)
+
+        RowLayout {
+            id: start
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
             ToolButton {
                 id: back
                 visible: stack.depth > 1
                 text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
                 onClicked: stack.pop()
             }
-            Label {
-                Layout.fillWidth: true
-                text: (stack.currentItem as Page)?.title ?? ""
-                font.pixelSize: Theme.headline
-                font.weight: Font.DemiBold
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                color: Theme.text
-            }
-            // Balances the back button, so that the title stays centred.
-            Item {
-                visible: stack.depth > 1
-                implicitWidth: Theme.toolButtonWidth
+            Row {
+                id: leadingSlot
             }
         }
+        // Centred on the bar whatever stands at either end, as long as it fits between them.
+        Label {
+            id: title
+            anchors.centerIn: parent
+            width: parent.width - 2 * Math.max(start.width, end.width)
+            text: (stack.currentItem as Page)?.title ?? ""
+            font.pixelSize: Theme.headline
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            color: Theme.text
+        }
+        RowLayout {
+            id: end
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+            Row {
+                id: trailingSlot
+            }
+        }
+        }
+    }
+
+    // The bar holds the controls of the page on top only.
+    onActionsChanged: {
+        for (const slot of [leadingSlot, trailingSlot]) {
+            for (const shown of Array.from(slot.children))
+                shown.parent = null
+        }
+        if (actions?.leading)
+            actions.leading.parent = leadingSlot
+        if (actions?.trailing)
+            actions.trailing.parent = trailingSlot
     }
 
     StackView {

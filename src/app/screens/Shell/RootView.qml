@@ -31,5 +31,7 @@ Item {
         page: QueueView {}
     }
 
-    ErrorAlert {}
+    ErrorAlert {
+        active: !AppModel.showEditor
+    }
 }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Brevanta
 
-// A modal work sheet over the window, with a grab handle; `page` is its first page. It shows
-// whenever `shown` is true, and reports the user's dismissal through `dismissed`.
+// A modal work sheet over the window, with a grab handle; `page` is its first page, made anew at
+// each opening and dropped with the closing, so nothing a page holds outlives one opening. It
+// shows whenever `shown` is true, and reports the user's dismissal through `dismissed`.
 Popup {
     id: sheet
 
     property bool shown: false
-    property Item page
+    property Component page
 
     signal dismissed()
 
@@ -30,7 +31,9 @@ Popup {
         if (shown)
             dismissed()
     }
+    onAboutToShow: navigation.stack.replace(null, page, {}, StackView.Immediate)
     onClosed: {
+        navigation.stack.clear(StackView.Immediate)
         if (shown)
             open()
     }
@@ -55,7 +58,8 @@ Popup {
         color: Theme.grabHandle
     }
 
-    contentItem: NavigationStack {
-        initialItem: sheet.page
+    NavigationStack {
+        id: navigation
+        anchors.fill: parent
     }
 }

@@ -1,0 +1,498 @@
+#include "AppHarness.h"
+#include "AppModel.h"
+#include "AppSettings.h"
+#include "AwaitTask.h"
+#include "EditorHarness.h"
+#include "Localization.h"
+#include "MediaFixtures.h"
+#include "QueueDocuments.h"
+#include "Tone.h"
+#include "UuidText.h"
+
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The editor sheet in the real window. The device's region writes numbers with a decimal comma
+// while the interface stays English (see main), so typed times follow the device.
+namespace {
+
+struct Editor {
+    explicit Editor(QSize size = {1040, 1400}, std::shared_ptr<EditorDisk> disk = {})
+        : disk(disk ? disk : std::make_shared<EditorDisk>()), app(size, {}, this->disk) {
+        app.settings().setLanguage(QStringLiteral("en"));
+    }
+
+    // A mono tone imported as a picked file is; the import selects it and opens the editor.
+    MediaSource import(const QString& name, double seconds,
+                       MediaFixtures::Format format = MediaFixtures::Format::wav) {
+        const int rate = format == MediaFixtures::Format::opus ? 48000 : 8000;
+        const QString path = media.write(
+            name, format, makeTone(qint64(seconds * rate), 1, rate, 440, 0.5f), rate, 1);
+        awaitTask(app.model().importURLs({QUrl::fromLocalFile(path)}));
+        const QList<MediaSource> sources = app.model().sources();
+        if (sources.isEmpty() || sources.last().originalName != name)
+            qFatal("the import of %s failed", qPrintable(name));
+        return sources.last();
+    }
+
+    // The editor open with its waveform drawn in full.
+    void openAndSettle() {
+        app.model().setShowEditor(true);
+        QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
+        QTRY_COMPARE(editor()->property("waveFraction").toDouble(), 1.0);
+    }
+
+    QObject* editor() const {
+        QObject* view = app.find(QStringLiteral("editorView"));
+        return view ? view->findChild<EditorModel*>() : nullptr;
+    }
+    EditorDraft stored() const { return QueueDocuments::readDraft(app.model().workspace()); }
+    QStringList storedNames() const {
+        QStringList names;
+        for (const MediaSource& source : stored().sources)
+            names.append(source.originalName);
+        return names;
+    }
+    QPoint centreOf(const QString& name) const {
+        QQuickItem* item = app.item(name);
+        return item->mapToScene(item->boundingRect().center()).toPoint();
+    }
+    QString text(const QString& name, const char* property = "text") const {
+        return app.find(name)->property(property).toString();
+    }
+
+    QTemporaryDir folder;
+    MediaFixtures media{folder.path()};
+    std::shared_ptr<EditorDisk> disk;
+    AppHarness app;
+};
+
+std::optional<AudioRange> range(double start, double end) {
+    return AudioRange::fromSeconds(start, end);
+}
+
+} // namespace
+
+class EditorViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutFollowsWidthAndSelection_data();
+    void layoutFollowsWidthAndSelection();
+    void mergeRetitlesTheEditor();
+    void waveformArrivesThenPlaysAndPauses();
+    void handleDragWritesTheRangeAndUndoRedo();
+    void typedTimesInTheDeviceFormat_data();
+    void typedTimesInTheDeviceFormat();
+    void trimToggleAndExtraRanges();
+    void sourcesReorderByButtonsAndHandles();
+    void convertShowsTheQueueOverTheEditor();
+    void closeWhilePlayLoadsPlaysNothing();
+    void oneAlertAtATime();
+    void renders_data();
+    void renders();
+};
+
+void EditorViewTest::layoutFollowsWidthAndSelection_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("wide, selected") << 1040 << true;
+    QTest::newRow("wide, nothing selected") << 1040 << false;
+    QTest::newRow("narrow, selected") << 420 << true;
+    QTest::newRow("narrow, nothing selected") << 420 << false;
+}
+
+void EditorViewTest::layoutFollowsWidthAndSelection() {
+    QFETCH(int, width);
+    QFETCH(bool, selected);
+    Editor editor({width, 1400});
+    editor.import(QStringLiteral("tone.wav"), 4);
+    if (!selected)
+        editor.app.model().setSelectedIDs({});
+    editor.app.model().setShowEditor(true);
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+
+    const bool wide = width >= 720;
+    QCOMPARE(editor.app.shows(QStringLiteral("editorSidebar")), wide);
+    // One list of the sources, in the sidebar or at the top of the form.
+    QVERIFY(editor.app.shows(QStringLiteral("sourceList")));
+    QQuickItem* list = editor.app.item(QStringLiteral("sourceList"));
+    QQuickItem* form = editor.app.item(QStringLiteral("editorForm"));
+    QCOMPARE(form->isAncestorOf(list), !wide);
+    QCOMPARE(editor.app.shows(QStringLiteral("editorEmptyState")), !selected);
+    QCOMPARE(editor.app.shows(QStringLiteral("transport")), selected);
+    QCOMPARE(editor.app.shows(QStringLiteral("trimToggle")), selected);
+    QCOMPARE(editor.app.item(QStringLiteral("convertButton"))->isEnabled(), selected);
+    // One source: no merge switch, no edit mode.
+    QVERIFY(!editor.app.shows(QStringLiteral("mergeToggle")));
+    QVERIFY(!editor.app.shows(QStringLiteral("editSources")));
+}
+
+void EditorViewTest::mergeRetitlesTheEditor() {
+    Editor editor;
+    editor.import(QStringLiteral("a.wav"), 2);
+    editor.import(QStringLiteral("b.wav"), 2);
+    editor.openAndSettle();
+    QObject* page = editor.app.find(QStringLiteral("editorView"));
+    QCOMPARE(page->property("title").toString(), L(QStringLiteral("edit")));
+    QCOMPARE(editor.text(QStringLiteral("convertButton"), "title"),
+             L(QStringLiteral("convert.action")));
+    editor.app.click(QStringLiteral("mergeToggle"));
+    QVERIFY(editor.app.model().merge());
+    QVERIFY(editor.stored().merge);
+    QCOMPARE(page->property("title").toString(), L(QStringLiteral("audio.merge")));
+    QCOMPARE(editor.text(QStringLiteral("convertButton"), "title"),
+             L(QStringLiteral("merge.action")));
+}
+
+void EditorViewTest::waveformArrivesThenPlaysAndPauses() {
+    Editor editor;
+    const MediaSource tone = editor.import(QStringLiteral("tone.wav"), 10);
+    editor.openAndSettle();
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("listenWaveform")));
+    QCOMPARE(editor.app.find(QStringLiteral("audioWaveform"))
+                 ->property("values")
+                 .value<QList<float>>()
+                 .size(),
+             8192);
+    QVERIFY(!editor.app.shows(QStringLiteral("waveformLoading")));
+
+    PlaybackService& player = *editor.app.model().playback();
+    editor.app.click(QStringLiteral("playButton"));
+    QTRY_VERIFY(player.isPlaying());
+    QCOMPARE(player.loadedURL(), editor.app.model().workspace().sourceURL(tone));
+    QTRY_COMPARE(editor.text(QStringLiteral("playButton"), "label"), L(QStringLiteral("pause")));
+    editor.app.click(QStringLiteral("playButton"));
+    QTRY_VERIFY(!player.isPlaying());
+    QCOMPARE(editor.text(QStringLiteral("playButton"), "label"), L(QStringLiteral("play")));
+    editor.app.click(QStringLiteral("skipForward"));
+    QTRY_COMPARE(player.position(), 10.0);
+    QTRY_COMPARE(editor.text(QStringLiteral("playPosition")), QStringLiteral("0:10"));
+    QVERIFY(!editor.app.model().error());
+}
+
+void EditorViewTest::handleDragWritesTheRangeAndUndoRedo() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 10);
+    editor.openAndSettle();
+    QVERIFY(!editor.app.item(QStringLiteral("undoButton"))->isEnabled());
+    editor.app.click(QStringLiteral("trimToggle"));
+    QCOMPARE(editor.stored().recipe.range, range(0, 10));
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("trimStartHandle")));
+
+    // Dragged to three tenths of the canvas, the start stands at three tenths of the duration.
+    QQuickItem* canvas = editor.app.item(QStringLiteral("audioWaveform"));
+    const QPoint from = editor.centreOf(QStringLiteral("trimStartHandle"));
+    const QPoint to = canvas->mapToScene({canvas->width() * 0.3, canvas->height() / 2}).toPoint();
+    QTest::mousePress(editor.app.window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(editor.app.window(), (from + to) / 2);
+    QTest::mouseMove(editor.app.window(), to);
+    QTest::mouseRelease(editor.app.window(), Qt::LeftButton, {}, to);
+    const std::optional<AudioRange> dragged = editor.stored().recipe.range;
+    QVERIFY(dragged);
+    const double secondsPerPixel = 10 / canvas->width();
+    QVERIFY2(qAbs(dragged->startSeconds() - 3) <= secondsPerPixel,
+             qPrintable(QString::number(dragged->startSeconds())));
+    QCOMPARE(dragged->endSeconds(), 10.0);
+    QCOMPARE(editor.app.model().playback()->selection(), dragged);
+
+    // The toggle and the drag made one undo point each.
+    editor.app.click(QStringLiteral("undoButton"));
+    QCOMPARE(editor.stored().recipe.range, range(0, 10));
+    editor.app.click(QStringLiteral("undoButton"));
+    QCOMPARE(editor.stored().recipe.range, std::nullopt);
+    QTRY_VERIFY(!editor.app.item(QStringLiteral("undoButton"))->isEnabled());
+    editor.app.click(QStringLiteral("redoButton"));
+    editor.app.click(QStringLiteral("redoButton"));
+    QCOMPARE(editor.stored().recipe.range, dragged);
+    QTRY_VERIFY(!editor.app.item(QStringLiteral("redoButton"))->isEnabled());
+}
+
+void EditorViewTest::typedTimesInTheDeviceFormat_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("undoPoints");
+    // From the range 2 to 3 seconds of a 10-second file; the toggle made one undo point.
+    QTest::newRow("start with a comma") << "trimStartField"
+                                        << "2,5" << 2.5 << 3.0 << "2,5" << 2;
+    QTest::newRow("start past the end") << "trimStartField"
+                                        << "5" << 2.999 << 3.0 << "2,999" << 2;
+    QTest::newRow("start below 0") << "trimStartField"
+                                   << "-4" << 0.0 << 3.0 << "0" << 2;
+    QTest::newRow("end before the start") << "trimEndField"
+                                          << "1" << 2.0 << 2.001 << "2,001" << 2;
+    QTest::newRow("end past the duration") << "trimEndField"
+                                           << "99" << 2.0 << 10.0 << "10" << 2;
+    QTest::newRow("not a number") << "trimStartField"
+                                  << "abc" << 2.0 << 3.0 << "2" << 1;
+    QTest::newRow("infinite") << "trimEndField"
+                              << "inf" << 2.0 << 3.0 << "3" << 1;
+}
+
+void EditorViewTest::typedTimesInTheDeviceFormat() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(QString, shown);
+    QFETCH(int, undoPoints);
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 10);
+    editor.openAndSettle();
+    editor.app.click(QStringLiteral("trimToggle"));
+    ConversionRecipe recipe = editor.app.model().recipe();
+    recipe.range = range(2, 3);
+    editor.app.model().setRecipe(recipe);
+
+    const QString input = field + QStringLiteral("Input");
+    editor.app.click(input);
+    QTRY_VERIFY(editor.app.item(input)->hasActiveFocus());
+    editor.app.press(Qt::Key_A, Qt::ControlModifier);
+    for (const QChar typedKey : typed)
+        QTest::keyClick(editor.app.window(), typedKey.toLatin1());
+    editor.app.press(Qt::Key_Return);
+    QCOMPARE(editor.stored().recipe.range, range(start, end));
+    QCOMPARE(editor.text(input), shown);
+    QCOMPARE(editor.editor()->property("canUndo").toBool(), true);
+    editor.app.click(QStringLiteral("undoButton"));
+    // Undone back to the range set before typing, or to no range where typing changed nothing.
+    QCOMPARE(editor.stored().recipe.range.has_value(), undoPoints == 2);
+}
+
+void EditorViewTest::trimToggleAndExtraRanges() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 10);
+    editor.openAndSettle();
+    QVERIFY(!editor.app.shows(QStringLiteral("trimDetails")));
+    editor.app.click(QStringLiteral("trimToggle"));
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("trimDetails")));
+    QCOMPARE(editor.text(QStringLiteral("trimEndFieldInput")), QStringLiteral("10"));
+
+    editor.app.click(QStringLiteral("addRange"));
+    editor.app.click(QStringLiteral("addRange"));
+    const AudioRange whole = AudioRange::fromSeconds(0, 10);
+    QCOMPARE(editor.stored().recipe.extraRanges, (QList<AudioRange>{whole, whole}));
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("extraRange1")));
+    editor.app.click(QStringLiteral("removeExtraRange0"));
+    QCOMPARE(editor.stored().recipe.extraRanges.size(), 1);
+
+    // Off hides the rows but keeps what they hold.
+    editor.app.click(QStringLiteral("trimToggle"));
+    QCOMPARE(editor.stored().recipe.range, std::nullopt);
+    QTRY_VERIFY(!editor.app.shows(QStringLiteral("extraRange0")));
+    QCOMPARE(editor.stored().recipe.extraRanges.size(), 1);
+}
+
+void EditorViewTest::sourcesReorderByButtonsAndHandles() {
+    Editor editor;
+    editor.import(QStringLiteral("A.wav"), 1);
+    editor.import(QStringLiteral("B.wav"), 2);
+    editor.import(QStringLiteral("C.wav"), 3);
+    editor.openAndSettle();
+    const QStringList abc{"A.wav", "B.wav", "C.wav"};
+    QCOMPARE(editor.storedNames(), abc);
+
+    // At the ends the buttons do nothing and write nothing.
+    const int writes = editor.disk->draftWrites;
+    editor.app.click(QStringLiteral("moveUp0"));
+    editor.app.click(QStringLiteral("moveDown2"));
+    QCOMPARE(editor.disk->draftWrites, writes);
+    editor.app.click(QStringLiteral("moveDown0"));
+    QCOMPARE(editor.storedNames(), (QStringList{"B.wav", "A.wav", "C.wav"}));
+    QCOMPARE(editor.disk->draftWrites, writes + 1);
+    // The first selected source is the one shown.
+    QTRY_COMPARE(editor.text(QStringLiteral("sourceName")), QStringLiteral("B.wav"));
+
+    // In edit mode C is dragged by its handle above the first row.
+    QVERIFY(!editor.app.shows(QStringLiteral("dragHandle2")));
+    editor.app.click(QStringLiteral("editSources"));
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("dragHandle2")));
+    const QPoint from = editor.centreOf(QStringLiteral("dragHandle2"));
+    const QPoint to = editor.centreOf(QStringLiteral("dragHandle0")) - QPoint(0, 10);
+    QTest::mousePress(editor.app.window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(editor.app.window(), (from + to) / 2);
+    QTest::mouseMove(editor.app.window(), to);
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("dropMarker")));
+    QTest::mouseRelease(editor.app.window(), Qt::LeftButton, {}, to);
+    QCOMPARE(editor.storedNames(), (QStringList{"C.wav", "B.wav", "A.wav"}));
+    QCOMPARE(editor.disk->draftWrites, writes + 2);
+    QTRY_COMPARE(editor.text(QStringLiteral("sourceName")), QStringLiteral("C.wav"));
+
+    // A removed source leaves the list and the selection; a deselected one only the selection.
+    editor.app.click(QStringLiteral("removeSource0"));
+    QCOMPARE(editor.storedNames(), (QStringList{"B.wav", "A.wav"}));
+    editor.app.click(QStringLiteral("sourceSelected0"));
+    QCOMPARE(editor.stored().selectedIDs, (QSet<QUuid>{editor.app.model().sources()[1].id}));
+    QTRY_COMPARE(editor.text(QStringLiteral("sourceName")), QStringLiteral("A.wav"));
+}
+
+void EditorViewTest::convertShowsTheQueueOverTheEditor() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 2);
+    editor.openAndSettle();
+    editor.app.click(QStringLiteral("convertButton"));
+    QCOMPARE(editor.app.model().batch()->jobs().size(), 1);
+    QCOMPARE(editor.app.model().batch()->jobs().first().sources.first().originalName,
+             QStringLiteral("tone.wav"));
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorQueueSheet")));
+    QVERIFY(editor.app.shows(QStringLiteral("queueView")));
+    QVERIFY(editor.app.closed(QStringLiteral("queueSheet")));
+    QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+    // Closing the queue leaves the editor open.
+    editor.app.press(Qt::Key_Escape);
+    QTRY_VERIFY(editor.app.closed(QStringLiteral("editorQueueSheet")));
+    QVERIFY(!editor.app.model().showQueue());
+    QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+}
+
+// An Opus source plays through a preview that takes a while to render: closing the editor
+// meanwhile stops the press, and nothing plays once the render is done.
+void EditorViewTest::closeWhilePlayLoadsPlaysNothing() {
+    Editor editor;
+    const MediaSource opus =
+        editor.import(QStringLiteral("tone.opus"), 2, MediaFixtures::Format::opus);
+    editor.openAndSettle();
+    QTRY_VERIFY(!editor.app.model().batch()->recovering());
+    const long idle = editor.disk.use_count();
+
+    editor.disk->holdNextSpaceCheck();
+    editor.app.click(QStringLiteral("playButton"));
+    QTRY_VERIFY(editor.disk->gate.holding());
+    editor.app.click(QStringLiteral("closeEditor"));
+    QTRY_VERIFY(editor.app.closed(QStringLiteral("editorSheet")));
+    QVERIFY(!editor.app.model().showEditor());
+    QVERIFY(!editor.app.find(QStringLiteral("editorView")));
+    editor.disk->gate.open();
+    // Every task holds a copy of the workspace, and so of its disk, while it runs.
+    QTRY_COMPARE(editor.disk.use_count(), idle);
+
+    QVERIFY(QFileInfo::exists(editor.app.model().workspace().cache() + QStringLiteral("/preview-") +
+                              uuidText(opus.id) + QStringLiteral(".caf")));
+    PlaybackService& player = *editor.app.model().playback();
+    QVERIFY(!player.isPlaying());
+    QVERIFY(player.loadedURL().isEmpty());
+    QVERIFY(!editor.app.model().error());
+}
+
+void EditorViewTest::oneAlertAtATime() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 2);
+    editor.openAndSettle();
+    editor.app.model().setError(QStringLiteral("Disk trouble"));
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
+    QVERIFY(editor.app.closed(QStringLiteral("errorAlert")));
+
+    // The editor closing hands the text on to the root's alert.
+    editor.app.model().setShowEditor(false);
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("errorAlert")));
+    QCOMPARE(editor.app.model().error(), QStringLiteral("Disk trouble"));
+    editor.app.click(QStringLiteral("errorAlertOK"));
+    QTRY_VERIFY(editor.app.closed(QStringLiteral("errorAlert")));
+    QVERIFY(!editor.app.model().error());
+
+    editor.app.model().setShowEditor(true);
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+    editor.app.model().setError(QStringLiteral("Again"));
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
+    editor.app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!editor.app.model().error());
+    QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+}
+
+void EditorViewTest::renders_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("sources");
+    QTest::addColumn<bool>("trimmed");
+    // Hold the analysis halfway: the waveform as far as it got.
+    QTest::addColumn<bool>("halfAnalysed");
+    const QSize wide(1040, 900);
+    const QSize narrow(420, 900);
+    const QString light = QStringLiteral("light");
+    const QString dark = QStringLiteral("dark");
+    const QString en = QStringLiteral("en");
+    QTest::newRow("editor-wide-one-source") << wide << light << en << 1 << false << false;
+    QTest::newRow("editor-narrow-one-source") << narrow << light << en << 1 << false << false;
+    QTest::newRow("editor-wide-empty") << wide << light << en << 0 << false << false;
+    QTest::newRow("editor-narrow-empty") << narrow << light << en << 0 << false << false;
+    QTest::newRow("editor-wide-several") << wide << light << en << 3 << false << false;
+    QTest::newRow("editor-narrow-several") << narrow << light << en << 3 << false << false;
+    QTest::newRow("editor-wide-trimmed") << wide << light << en << 1 << true << false;
+    QTest::newRow("editor-narrow-trimmed") << narrow << light << en << 1 << true << false;
+    QTest::newRow("editor-wide-half-analysed") << wide << light << en << 1 << false << true;
+    QTest::newRow("editor-wide-dark") << wide << dark << en << 3 << true << false;
+    QTest::newRow("editor-narrow-dark") << narrow << dark << en << 1 << true << false;
+    QTest::newRow("editor-wide-arabic")
+        << wide << light << QStringLiteral("ar") << 3 << true << false;
+    QTest::newRow("editor-narrow-arabic")
+        << narrow << light << QStringLiteral("ar") << 1 << true << false;
+}
+
+void EditorViewTest::renders() {
+    QFETCH(QSize, size);
+    QFETCH(QString, appearance);
+    QFETCH(QString, language);
+    QFETCH(int, sources);
+    QFETCH(bool, trimmed);
+    QFETCH(bool, halfAnalysed);
+    Editor editor(size);
+    editor.app.settings().setAppearance(appearance);
+    editor.app.settings().setLanguage(language);
+    const QStringList names{"Morning walk field recording.wav", "Interview take 2.wav",
+                            "Theme.wav"};
+    // Long enough that the analysis reports its progress many times.
+    const double seconds = halfAnalysed ? 60 : 6;
+    for (int i = 0; i < std::max(sources, 1); ++i)
+        editor.import(names[i], seconds + 2 * i);
+    if (sources == 0)
+        editor.app.model().setSelectedIDs({});
+    if (trimmed) {
+        ConversionRecipe recipe = editor.app.model().recipe();
+        recipe.range = range(1.5, 4.25);
+        recipe.extraRanges = {AudioRange::fromSeconds(0.5, 1)};
+        editor.app.model().setRecipe(recipe);
+    }
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    // The editor starts its analysis as the sheet opens; its reports wait for the main thread,
+    // so none can arrive before this returns.
+    editor.app.model().setShowEditor(true);
+    EditorModel* model = qobject_cast<EditorModel*>(editor.editor());
+    QVERIFY(model);
+    bool drawn = false;
+    if (halfAnalysed) {
+        // Drawn while the report that passes halfway is applied: the analysis waits meanwhile.
+        connect(model, &EditorModel::waveformChanged, this, [&] {
+            if (!drawn && model->waveFraction() >= 0.5 && model->waveFraction() < 1) {
+                drawn = true;
+                QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+                editor.app.render(name);
+            }
+        });
+    }
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+    if (sources > 0)
+        QTRY_COMPARE(model->waveFraction(), 1.0);
+    if (halfAnalysed)
+        QVERIFY(drawn);
+    else
+        editor.app.render(name);
+}
+
+int main(int argc, char** argv) {
+    // Numbers in the device's region are written with a decimal comma; the language stays.
+    qunsetenv("LC_ALL");
+    qputenv("LC_NUMERIC", "de_DE.UTF-8");
+    QGuiApplication app(argc, argv);
+    EditorViewTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editorview.moc"
