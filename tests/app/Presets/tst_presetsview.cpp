@@ -92,6 +92,8 @@ private slots:
     void menuChangesReachTheDisk();
     void renameDialogCancels();
     void pressAndHoldOpensTheMenu();
+    void menuKeysOpenTheMenu_data();
+    void menuKeysOpenTheMenu();
     void renders_data();
     void renders();
 };
@@ -206,6 +208,25 @@ void PresetsViewTest::pressAndHoldOpensTheMenu() {
     QCOMPARE(app.model().tab(), 1);
     app.click(QStringLiteral("presetMenu.delete"));
     QTRY_COMPARE(onDisk(app).size(), 2);
+}
+
+void PresetsViewTest::menuKeysOpenTheMenu_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("shift F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void PresetsViewTest::menuKeysOpenTheMenu() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    AppHarness app({1040, 1400}, savePresets);
+    openPresets(app);
+    app.item(rowOf(app, QStringLiteral("C")))->forceActiveFocus(Qt::TabFocusReason);
+    app.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(app.opened(QStringLiteral("presetMenu")));
+    app.click(QStringLiteral("presetMenu.favorite"));
+    QTRY_COMPARE(onDisk(app)[2].favorite, std::optional(true));
 }
 
 void PresetsViewTest::renders_data() {
