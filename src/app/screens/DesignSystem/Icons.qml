@@ -16,6 +16,8 @@ QtObject {
         "slider.horizontal.3": "\ue429",                // tune
         "square.stack": "\ue030",                       // library_music
         "gearshape": "\ue8b8",                          // settings
+        "star.fill": "\ue838",                          // star
+        "envelope": "\ue158",                           // mail
         "arrow.up.right": "\ue0b2",                     // call_made
         "video.badge.plus": "\ue070",                   // video_call
         "folder.badge.plus": "\ue2cc",                  // create_new_folder

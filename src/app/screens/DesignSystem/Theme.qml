@@ -132,6 +132,7 @@ QtObject {
     readonly property int iconButtonSize: 44
     readonly property int playButtonSize: 52
     readonly property int numberFieldMaximumWidth: 100
+    readonly property int menuWidth: 220
     readonly property int dialogMargin: 24
 
     // The desktop's stand-in for the accessibility text sizes: a default font half again as large.

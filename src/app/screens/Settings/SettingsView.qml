@@ -1,7 +1,250 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Brevanta
 
-ScreenPlaceholder {
+// The preferences, each written the moment it changes; the library's size and the cache
+// clearing; the help pages and the contact mail; the version.
+Page {
+    id: settings
     objectName: "settingsView"
-    titleKey: "settings"
+
+    // Set by a successful cache clearing; shows the confirmation until it is closed.
+    property bool cleaned: false
+
+    title: Texts.t("settings", Texts.revision)
+    background: Rectangle { color: Theme.background }
+
+    ScrollView {
+        id: scroll
+        objectName: "settingsScroll"
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            id: column
+            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
+            x: Math.round((scroll.availableWidth - width) / 2)
+            spacing: Theme.spacingSection
+
+            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
+
+            ListGroup {
+                objectName: "preferences"
+                header: Texts.t("preferences", Texts.revision)
+
+                PickerRow {
+                    objectName: "defaultFormatPicker"
+                    title: Texts.t("default.format", Texts.revision)
+                    choices: SettingsModel.formats
+                    value: Settings.defaultFormat
+                    onChosen: chosen => Settings.defaultFormat = chosen
+                }
+                SettingRow {
+                    title: Texts.t("tags.preserve", Texts.revision)
+                    Switch {
+                        objectName: "preserveTagsSwitch"
+                        checked: Settings.preserveMusicTags
+                        onToggled: Settings.preserveMusicTags = checked
+                    }
+                }
+                PickerRow {
+                    objectName: "appearancePicker"
+                    title: Texts.t("appearance", Texts.revision)
+                    choices: SettingsModel.appearances(Texts.revision)
+                    value: Settings.appearance
+                    onChosen: chosen => Settings.appearance = chosen
+                }
+                PickerRow {
+                    objectName: "languagePicker"
+                    title: Texts.t("language", Texts.revision)
+                    choices: SettingsModel.languages(Texts.revision)
+                    value: Settings.language
+                    onChosen: chosen => Settings.language = chosen
+                }
+            }
+
+            ListGroup {
+                objectName: "storage"
+                header: Texts.t("storage", Texts.revision)
+
+                SettingRow {
+                    title: Texts.t("library", Texts.revision)
+                    Body {
+                        objectName: "librarySize"
+                        Layout.fillWidth: false
+                        color: Theme.secondary
+                        text: SettingsModel.librarySize
+                    }
+                }
+                ListRow {
+                    id: clearCache
+                    objectName: "clearCache"
+                    text: Texts.t("cache.clear", Texts.revision)
+                    enabled: SettingsModel.canClearCache
+                    contentItem: Body {
+                        text: clearCache.text
+                        color: Theme.accent
+                    }
+                    onClicked: SettingsModel.clearCache()
+                }
+                Caption {
+                    objectName: "storageNote"
+                    Layout.margins: Theme.paddingControlSide
+                    text: Texts.t("storage.note", Texts.revision)
+                }
+            }
+
+            ListGroup {
+                objectName: "help"
+                header: Texts.t("help", Texts.revision)
+
+                Repeater {
+                    model: ["formats", "ringtone", "files", "privacy", "terms", "licenses"]
+                    ListRow {
+                        required property string modelData
+                        objectName: "help." + modelData
+                        text: Texts.t(modelData + ".guide", Texts.revision)
+                        leadsOn: true
+                        onClicked: settings.StackView.view.push(helpDetail, { key: modelData })
+                    }
+                }
+                ListRow {
+                    visible: SettingsModel.contactURL !== ""
+                    text: Texts.t("contact", Texts.revision)
+                    symbol: "envelope"
+                    onClicked: Qt.openUrlExternally(SettingsModel.contactURL)
+                }
+            }
+
+            ListGroup {
+                objectName: "about"
+
+                SettingRow {
+                    title: Texts.t("version", Texts.revision)
+                    Body {
+                        objectName: "versionLine"
+                        Layout.fillWidth: false
+                        color: Theme.secondary
+                        text: SettingsModel.versionLine
+                    }
+                }
+                Caption {
+                    objectName: "localPromise"
+                    Layout.margins: Theme.paddingControlSide
+                    text: Texts.t("local.promise", Texts.revision)
+                }
+            }
+
+            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
+        }
+    }
+
+    FocusScroller {
+        flickable: scroll.contentItem as Flickable
+    }
+
+    Component {
+        id: helpDetail
+        HelpDetail {}
+    }
+
+    Connections {
+        target: SettingsModel
+        function onCacheCleared() { settings.cleaned = true }
+    }
+
+    Dialog {
+        id: confirmation
+        objectName: "cacheClearedAlert"
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
+        modal: true
+        visible: settings.cleaned
+        title: Texts.t("cache.cleared", Texts.revision)
+        closePolicy: Popup.CloseOnEscape
+        // A title and a button, nothing between them.
+        topPadding: Theme.spacingGroup
+        bottomPadding: 0
+
+        background: Rectangle {
+            radius: Theme.radiusDialog
+            color: Theme.surface
+            border.width: Theme.outlineWidth
+            border.color: Theme.outline
+        }
+        header: Heading {
+            padding: Theme.paddingDialog
+            bottomPadding: 0
+            text: confirmation.title
+        }
+        Overlay.modal: Rectangle { color: Theme.scrim }
+
+        footer: DialogButtonBox {
+            background: null
+            Button {
+                objectName: "cacheClearedOK"
+                text: Texts.t("ok", Texts.revision)
+                flat: true
+                font.capitalization: Font.MixedCase
+                onClicked: confirmation.reject()
+            }
+        }
+
+        onClosed: settings.cleaned = false
+    }
+
+    // A row with its title, which wraps, at the leading edge and its control at the trailing one.
+    component SettingRow: Pane {
+        id: row
+        property string title
+        default property alias control: slot.data
+
+        Layout.fillWidth: true
+        topPadding: Theme.paddingControl
+        bottomPadding: Theme.paddingControl
+        leftPadding: Theme.paddingControlSide
+        rightPadding: Theme.paddingControlSide
+        // The line between this row and the one above it, as between list rows.
+        background: Item {
+            Rectangle {
+                visible: row.y > 0
+                x: row.mirrored ? 0 : Theme.paddingControlSide
+                width: parent.width - Theme.paddingControlSide
+                height: Theme.outlineWidth
+                color: Theme.outline
+            }
+        }
+
+        RowLayout {
+            width: parent.width
+            spacing: Theme.spacingCard
+            Body { text: row.title }
+            RowLayout { id: slot }
+        }
+    }
+
+    // A setting chosen from a list of choices, each a "value" and its "title".
+    component PickerRow: SettingRow {
+        id: picker
+        property var choices: []
+        property string value
+        signal chosen(string chosen)
+
+        ComboBox {
+            objectName: picker.objectName + ".box"
+            model: picker.choices
+            textRole: "title"
+            valueRole: "value"
+            implicitContentWidthPolicy: ComboBox.WidestText
+            flat: true
+            // Found afresh when the choices change with the language.
+            currentIndex: picker.choices.findIndex(choice => choice.value === picker.value)
+            onActivated: picker.chosen(currentValue)
+        }
+    }
 }

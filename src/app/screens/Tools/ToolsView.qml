@@ -10,8 +10,8 @@ Page {
     id: tools
     objectName: "toolsView"
 
-    // The presets screen, once the app has one.
-    property Component presetsPage: null
+    // The presets screen, which the first row pushes.
+    readonly property Component presetsPage: Component { PresetsView {} }
 
     title: Texts.t("tools", Texts.revision)
     background: Rectangle { color: Theme.background }
@@ -36,7 +36,6 @@ Page {
                     objectName: "openProfiles"
                     text: Texts.t("profiles", Texts.revision)
                     leadsOn: true
-                    enabled: tools.presetsPage !== null
                     onClicked: tools.StackView.view.push(tools.presetsPage)
                 }
             }

@@ -1,0 +1,104 @@
+#include "SettingsModel.h"
+
+#include "AppLanguage.h"
+#include "AppModel.h"
+#include "DisplayText.h"
+#include "EngineSingleton.h"
+#include "ErrorText.h"
+#include "Localization.h"
+#include "StoreChanged.h"
+#include "TextLookup.h"
+#include "VersionLine.h"
+
+#include <QUrl>
+
+#include <numeric>
+
+namespace {
+
+QVariantMap choice(const QString& value, const QString& title) {
+    return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
+}
+
+} // namespace
+
+QString SettingsModel::configuredSupportAddress() {
+    return QStringLiteral(BREVANTA_SUPPORT_MAIL);
+}
+
+QString SettingsModel::mailLink(const QString& address) {
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    QUrl link;
+    link.setScheme(QStringLiteral("mailto"));
+    link.setPath(trimmed);
+    return link.toString(QUrl::FullyEncoded);
+}
+
+SettingsModel::SettingsModel(AppModel* app, const QString& supportAddress, QObject* parent)
+    : QObject(parent), m_app(app), m_contactURL(mailLink(supportAddress)),
+      m_versionLine(shippedVersionLine()) {
+    BatchCoordinator* batch = app->batch();
+    const auto updateClearable = [this, batch] {
+        storeChanged(m_canClearCache, batch->activeID().isNull() && !batch->recovering(), this,
+                     &SettingsModel::canClearCacheChanged);
+    };
+    connect(batch, &BatchCoordinator::libraryChanged, this, &SettingsModel::updateLibrarySize);
+    connect(batch, &BatchCoordinator::activeIDChanged, this, updateClearable);
+    connect(batch, &BatchCoordinator::recoveringChanged, this, updateClearable);
+    updateLibrarySize();
+    updateClearable();
+}
+
+SettingsModel* SettingsModel::create(QQmlEngine* engine, QJSEngine*) {
+    // The engine owns what it is handed here and drops it with the window.
+    auto* model = new SettingsModel(engineSingleton<AppModel>(engine));
+    connect(engineSingleton<TextLookup>(engine), &TextLookup::languageApplied, model,
+            &SettingsModel::updateLibrarySize);
+    return model;
+}
+
+QVariantList SettingsModel::formats() const {
+    QVariantList choices;
+    for (OutputFormat format : allCases<OutputFormat>())
+        choices.append(choice(rawValue(format), formatTitle(format)));
+    return choices;
+}
+
+QVariantList SettingsModel::appearances(int) const {
+    QVariantList choices;
+    for (const char* value : {"system", "light", "dark"})
+        choices.append(choice(QLatin1String(value), L(QLatin1String(value))));
+    return choices;
+}
+
+QVariantList SettingsModel::languages(int) const {
+    QVariantList choices{choice(QStringLiteral("system"), L(QStringLiteral("system")))};
+    for (const AppLanguage& language : AppLanguage::available())
+        choices.append(choice(language.code, language.name));
+    return choices;
+}
+
+void SettingsModel::updateLibrarySize() {
+    const QList<LibraryItem> library = m_app->batch()->library();
+    const qint64 bytes =
+        std::accumulate(library.cbegin(), library.cend(), qint64(0),
+                        [](qint64 sum, const LibraryItem& item) { return sum + item.bytes; });
+    storeChanged(m_librarySize, sizeText(bytes), this, &SettingsModel::librarySizeChanged);
+}
+
+void SettingsModel::clearCache() {
+    if (!m_canClearCache)
+        return;
+    m_app->playback()->stop();
+    // On the main thread, as the queue is: no job can start and write into "Temporary" while
+    // it is emptied.
+    try {
+        m_app->workspace().clearCache();
+    } catch (const std::exception& error) {
+        m_app->setError(errorText(error));
+        return;
+    }
+    emit cacheCleared();
+}

@@ -1,0 +1,298 @@
+#include "AppHarness.h"
+#include "AppModel.h"
+#include "AppSettings.h"
+#include "AwaitTask.h"
+#include "Localization.h"
+#include "MediaFixtures.h"
+#include "QueueSnapshot.h"
+#include "TestFiles.h"
+#include "Tone.h"
+#include "UserDefaults.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The value stored in the settings file, read afresh from the disk.
+QString stored(const char* key) {
+    return QSettings(UserDefaults().fileName(), QSettings::IniFormat)
+        .value(QLatin1String(key))
+        .toString();
+}
+
+// Chooses the value of a settings picker as a person does: opens its list, scrolls to the choice
+// and clicks it.
+void choose(const AppHarness& app, const QString& picker, const QString& value) {
+    const QString name = picker + QStringLiteral(".box");
+    app.click(name);
+    QObject* box = app.find(name);
+    QObject* popup = box->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    int index = -1;
+    QVERIFY(QMetaObject::invokeMethod(box, "indexOfValue", Q_RETURN_ARG(int, index),
+                                      Q_ARG(QVariant, value)));
+    QVERIFY(index >= 0);
+    QObject* list = popup->property("contentItem").value<QObject*>();
+    const int contain = 4; // ListView.Contain
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                      Q_ARG(int, contain)));
+    QQuickItem* choice = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, choice),
+                                          Q_ARG(int, index)) &&
+                choice);
+    QTRY_VERIFY(app.settled());
+    QTest::mouseClick(app.window(), Qt::LeftButton, {},
+                      choice->mapToScene(choice->boundingRect().center()).toPoint());
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QTRY_VERIFY(app.settled());
+}
+
+QString shownText(const AppHarness& app, const QString& name) {
+    return app.find(name)->property("displayText").toString();
+}
+
+// A visible item showing exactly this text, searched below `root`; null when none.
+QQuickItem* showingText(QQuickItem* root, const QString& text) {
+    if (root->property("text").toString() == text && root->isVisible())
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = showingText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// A library of two items, 1.5 MB and 2.34 MB.
+void writeLibrary(const Workspace& workspace) {
+    workspace.prepare();
+    QueueSnapshot snapshot;
+    for (qint64 bytes : {1'500'000, 2'340'000}) {
+        LibraryItem item;
+        item.id = QUuid::createUuid();
+        item.fileName = item.id.toString(QUuid::WithoutBraces) + QStringLiteral(".mp3");
+        item.title = QStringLiteral("Take");
+        item.bytes = bytes;
+        snapshot.library.append(item);
+    }
+    workspace.save(snapshot, QStringLiteral("queue-library.json"));
+}
+
+} // namespace
+
+class SettingsViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshInstallShowsTheDefaults();
+    void choicesReachTheFileAndTheWindowAtOnce();
+    void languageRetitlesAndMirrorsAtOnce();
+    void cacheClearingRefusedWhileAJobConvertsThenAllowed();
+    void helpRowsOpenTheirPages();
+    void renders_data();
+    void renders();
+};
+
+void SettingsViewTest::freshInstallShowsTheDefaults() {
+    AppHarness app({1040, 1400}, writeLibrary);
+    app.model().setTab(3);
+    QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
+    QCOMPARE(shownText(app, QStringLiteral("defaultFormatPicker.box")), QStringLiteral("MP3"));
+    QCOMPARE(shownText(app, QStringLiteral("appearancePicker.box")), L(QStringLiteral("system")));
+    QCOMPARE(shownText(app, QStringLiteral("languagePicker.box")), L(QStringLiteral("system")));
+    QVERIFY(app.find(QStringLiteral("preserveTagsSwitch"))->property("checked").toBool());
+    QCOMPARE(app.find(QStringLiteral("librarySize"))->property("text").toString(),
+             QStringLiteral("3.8 MB"));
+    app.settings().setLanguage(QStringLiteral("de"));
+    QTRY_COMPARE(app.find(QStringLiteral("librarySize"))->property("text").toString(),
+                 QStringLiteral("3,8 MB"));
+    // No support address in this build: no contact row.
+    QVERIFY(!showingText(app.item(QStringLiteral("settingsView")), L(QStringLiteral("contact"))));
+    QVERIFY(
+        showingText(app.item(QStringLiteral("settingsView")), L(QStringLiteral("licenses.guide"))));
+}
+
+void SettingsViewTest::choicesReachTheFileAndTheWindowAtOnce() {
+    AppHarness app({1040, 1400});
+    app.model().setTab(3);
+    const QColor light = app.window()->color();
+
+    choose(app, QStringLiteral("appearancePicker"), QStringLiteral("dark"));
+    QCOMPARE(stored("appearance"), QStringLiteral("dark"));
+    QCOMPARE(app.window()->color(), QColor(Qt::black));
+    choose(app, QStringLiteral("appearancePicker"), QStringLiteral("light"));
+    QCOMPARE(stored("appearance"), QStringLiteral("light"));
+    QCOMPARE(app.window()->color(), light);
+
+    // The default format waits for the next fresh edit: the recipe being edited keeps its own.
+    choose(app, QStringLiteral("defaultFormatPicker"), QStringLiteral("wav"));
+    QCOMPARE(stored("defaultFormat"), QStringLiteral("wav"));
+    QCOMPARE(shownText(app, QStringLiteral("defaultFormatPicker.box")), QStringLiteral("WAV"));
+    QCOMPARE(app.model().recipe().format, OutputFormat::mp3);
+
+    app.click(QStringLiteral("preserveTagsSwitch"));
+    QCOMPARE(stored("preserveMusicTags"), QStringLiteral("false"));
+    QVERIFY(app.model().recipe().preserveTags);
+    app.click(QStringLiteral("preserveTagsSwitch"));
+    QCOMPARE(stored("preserveMusicTags"), QStringLiteral("true"));
+}
+
+void SettingsViewTest::languageRetitlesAndMirrorsAtOnce() {
+    AppHarness app({420, 1400});
+    app.click(QStringLiteral("tab3"));
+    QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
+    const auto x = [&app](const char* name) {
+        return app.item(QLatin1String(name))->mapToScene({0, 0}).x();
+    };
+    const QString english = app.find(QStringLiteral("tabTitle3"))->property("text").toString();
+
+    choose(app, QStringLiteral("languagePicker"), QStringLiteral("de"));
+    QCOMPARE(stored("language"), QStringLiteral("de"));
+    QCOMPARE(app.find(QStringLiteral("tabTitle3"))->property("text").toString(),
+             L(QStringLiteral("settings")));
+    QVERIFY(L(QStringLiteral("settings")) != english);
+    QCOMPARE(app.find(QStringLiteral("settingsView"))->property("title").toString(),
+             L(QStringLiteral("settings")));
+    // The pickers speak the new language, and still show what is chosen.
+    QCOMPARE(shownText(app, QStringLiteral("appearancePicker.box")), L(QStringLiteral("system")));
+    QCOMPARE(shownText(app, QStringLiteral("languagePicker.box")), QStringLiteral("Deutsch"));
+    QVERIFY(x("tab0") < x("tab3"));
+
+    choose(app, QStringLiteral("languagePicker"), QStringLiteral("ar"));
+    QCOMPARE(stored("language"), QStringLiteral("ar"));
+    QVERIFY(x("tab0") > x("tab3"));
+    // Titles sit at the leading edge, which is now the right.
+    const QQuickItem* row = app.item(QStringLiteral("preserveTagsSwitch"));
+    QVERIFY(row->mapToScene({0, 0}).x() < app.window()->width() / 2);
+
+    choose(app, QStringLiteral("languagePicker"), QStringLiteral("system"));
+    QCOMPARE(stored("language"), QStringLiteral("system"));
+    QVERIFY(x("tab0") < x("tab3"));
+}
+
+void SettingsViewTest::cacheClearingRefusedWhileAJobConvertsThenAllowed() {
+    QTemporaryDir folder;
+    const MediaFixtures media(folder.path());
+    const QString tone = media.write(QStringLiteral("tone.wav"), MediaFixtures::Format::wav,
+                                     makeTone(44100 * 3, 2, 44100, 440, 0.5f), 44100, 2);
+    AppHarness app({1040, 1400});
+    app.model().setTab(3);
+    awaitTask(app.model().batch()->awaitRecovery());
+    QTRY_VERIFY(app.item(QStringLiteral("clearCache"))->isEnabled());
+    awaitTask(app.model().importURLs({QUrl::fromLocalFile(tone)}));
+    QCOMPARE(app.model().selectedSources().size(), 1);
+
+    // Sampled the moment the job starts converting and the moment it ends.
+    QList<bool> enabledWhileConverting;
+    const QQuickItem* button = app.item(QStringLiteral("clearCache"));
+    connect(app.model().batch(), &BatchCoordinator::activeIDChanged, this, [&] {
+        if (!app.model().batch()->activeID().isNull())
+            enabledWhileConverting.append(button->isEnabled());
+    });
+    app.model().convert();
+    const auto finished = [&app] {
+        const QList<ConversionJob> jobs = app.model().batch()->jobs();
+        return jobs.size() == 1 &&
+               (jobs.first().state == JobState::ready || jobs.first().state == JobState::failed);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(finished(), 60000);
+    QCOMPARE(app.model().batch()->jobs().first().state, JobState::ready);
+    QCOMPARE(enabledWhileConverting, QList<bool>{false});
+
+    // The sheets the import and the conversion opened go away.
+    app.model().setShowEditor(false);
+    app.model().setShowQueue(false);
+    QTRY_VERIFY(app.closed(QStringLiteral("editorSheet")));
+    QTRY_VERIFY(app.closed(QStringLiteral("queueSheet")));
+    const QString archive =
+        app.model().workspace().temporary() + QStringLiteral("/Brevanta-archive.zip");
+    TestFiles::write(archive, "zip");
+    QTRY_VERIFY(button->isEnabled());
+    app.click(QStringLiteral("clearCache"));
+    QTRY_VERIFY(app.opened(QStringLiteral("cacheClearedAlert")));
+    QVERIFY(!QFileInfo::exists(archive));
+    app.click(QStringLiteral("cacheClearedOK"));
+    QTRY_VERIFY(app.closed(QStringLiteral("cacheClearedAlert")));
+    QVERIFY(!app.model().error());
+}
+
+void SettingsViewTest::helpRowsOpenTheirPages() {
+    AppHarness app({1040, 1400});
+    app.model().setTab(3);
+    for (const char* key : {"formats", "ringtone", "files", "privacy", "terms", "licenses"}) {
+        app.click(QStringLiteral("help.") + QLatin1String(key));
+        QTRY_VERIFY(!app.shows(QStringLiteral("settingsView")));
+        QTRY_VERIFY(app.settled());
+        const QObject* stack =
+            app.find(QStringLiteral("detail"))->property("stack").value<QObject*>();
+        const QObject* page = stack->property("currentItem").value<QObject*>();
+        QCOMPARE(page->property("key").toString(), QLatin1String(key));
+        QCOMPARE(page->property("title").toString(),
+                 L(QLatin1String(key) + QStringLiteral(".guide")));
+        // Another tab and back shows the settings screen afresh.
+        app.model().setTab(0);
+        app.model().setTab(3);
+        QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
+    }
+}
+
+void SettingsViewTest::renders_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<QString>("language");
+    // The popup shown over the screen, by its objectName; none when empty.
+    QTest::addColumn<QString>("popup");
+    const QSize wide(1040, 740);
+    const QSize narrow(400, 780);
+    // Tall enough for the whole page, its help and version too.
+    const QSize wholeWide(1040, 1300);
+    const QSize wholeNarrow(400, 1500);
+    const QString light = QStringLiteral("light");
+    const QString dark = QStringLiteral("dark");
+    const QString en = QStringLiteral("en");
+    const QString ar = QStringLiteral("ar");
+    const QString none;
+    QTest::newRow("settings-wide-light") << wide << light << en << none;
+    QTest::newRow("settings-wide-dark") << wide << dark << en << none;
+    QTest::newRow("settings-narrow-light") << narrow << light << en << none;
+    QTest::newRow("settings-narrow-dark") << narrow << dark << en << none;
+    QTest::newRow("settings-narrow-arabic") << narrow << light << ar << none;
+    QTest::newRow("settings-wide-arabic") << wide << dark << ar << none;
+    QTest::newRow("settings-wide-japanese") << wide << light << QStringLiteral("ja") << none;
+    QTest::newRow("settings-narrow-german") << narrow << light << QStringLiteral("de") << none;
+    QTest::newRow("settings-whole-light") << wholeWide << light << en << none;
+    QTest::newRow("settings-whole-narrow-dark") << wholeNarrow << dark << en << none;
+    QTest::newRow("settings-whole-narrow-arabic") << wholeNarrow << light << ar << none;
+    QTest::newRow("settings-language-list")
+        << wide << light << en << QStringLiteral("languagePicker.box");
+    QTest::newRow("settings-cache-cleared")
+        << narrow << dark << en << QStringLiteral("cacheClearedAlert");
+}
+
+void SettingsViewTest::renders() {
+    QFETCH(QSize, size);
+    QFETCH(QString, appearance);
+    QFETCH(QString, language);
+    QFETCH(QString, popup);
+    AppHarness app(size, writeLibrary);
+    app.settings().setAppearance(appearance);
+    app.settings().setLanguage(language);
+    app.model().setTab(3);
+    QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
+    awaitTask(app.model().batch()->awaitRecovery());
+    if (popup == QStringLiteral("cacheClearedAlert")) {
+        app.click(QStringLiteral("clearCache"));
+        QTRY_VERIFY(app.opened(popup));
+    } else if (!popup.isEmpty()) {
+        app.click(popup);
+        QTRY_VERIFY(
+            app.find(popup)->property("popup").value<QObject*>()->property("opened").toBool());
+    }
+    app.render(QString::fromLatin1(QTest::currentDataTag()));
+}
+
+QTEST_MAIN(SettingsViewTest)
+
+#include "tst_settingsview.moc"
