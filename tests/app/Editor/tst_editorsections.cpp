@@ -17,9 +17,10 @@ namespace {
 // Draft writes since the last call.
 struct WriteCounter {
     EditorHarness& harness;
-    int before = harness.disk->draftWrites;
+    int before = harness.draftWrites();
     int operator()() {
-        return harness.disk->draftWrites - std::exchange(before, harness.disk->draftWrites);
+        const int now = harness.draftWrites();
+        return now - std::exchange(before, now);
     }
 };
 

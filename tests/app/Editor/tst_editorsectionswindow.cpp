@@ -244,6 +244,7 @@ private slots:
         window.app.click(QStringLiteral("adjustmentSave"));
         QTRY_VERIFY(window.app.closed(QStringLiteral("adjustmentSheet")));
 
+        window.app.model().finishDraftSaves();
         const EditorDraft draft = QueueDocuments::readDraft(window.app.model().workspace());
         const SourceAdjustment stored = draft.recipe.sourceAdjustments->value(uuidText(first.id));
         QCOMPARE(stored.gainDB, 1.0);

@@ -278,6 +278,7 @@ void PresetsModelTest::applyReplacesTheRecipeAndLeadsOn() {
     QCOMPARE(app.sources().size(), sources);
     QCOMPARE(app.showEditor(), selected);
     QCOMPARE(app.tab(), selected ? 1 : 0);
+    app.finishDraftSaves();
     const QByteArray draft =
         TestFiles::read(app.workspace().root() + QStringLiteral("/draft.json"));
     QVERIFY(draft.contains(R"("format":"wav")"));

@@ -137,6 +137,7 @@ void PresetsViewTest::applyingLeadsToTheHomeTab() {
     QCOMPARE(app.model().recipe().bitDepth, 24);
     QCOMPARE(app.model().tab(), 0);
     QTRY_VERIFY(app.shows(QStringLiteral("homeView")));
+    app.model().finishDraftSaves();
     const QByteArray draft =
         TestFiles::read(app.model().workspace().root() + QStringLiteral("/draft.json"));
     QVERIFY(draft.contains(R"("format":"wav")"));

@@ -80,7 +80,7 @@ private:
         QQmlEngine* engine = qmlEngine(app.window());
         QQmlComponent component(engine);
         component.setData(QStringLiteral("import Brevanta\n"
-                                         "Sheet { objectName: \"resultSheet\"; shown: true;\n"
+                                         "Sheet { objectName: \"presentedResult\"; shown: true;\n"
                                          "  onDismissed: shown = false;\n"
                                          "  page: ResultView { itemId: \"%1\" } }")
                               .arg(uuidText(itemId))
@@ -96,18 +96,8 @@ private:
 
     std::unique_ptr<QObject> open(AppHarness& app) {
         std::unique_ptr<QObject> sheet = present(app);
-        [&] { QTRY_VERIFY(app.opened(QStringLiteral("resultSheet"))); }();
+        [&] { QTRY_VERIFY(app.opened(QStringLiteral("presentedResult"))); }();
         return sheet;
-    }
-
-    // Clicks an item of the sheet: the tabs' stacks have items of the same names.
-    static void clickIn(const AppHarness& app, QObject* sheet, const QString& name) {
-        auto* content = sheet->property("contentItem").value<QQuickItem*>();
-        auto* target = content->findChild<QQuickItem*>(name);
-        QVERIFY(target);
-        QTRY_VERIFY(target->isVisible() && app.settled());
-        QTest::mouseClick(app.window(), Qt::LeftButton, {},
-                          target->mapToScene(target->boundingRect().center()).toPoint());
     }
 
     QString file(const AppHarness& app) const {
@@ -165,10 +155,10 @@ private slots:
         app.click(QStringLiteral("resultListen"));
         QTRY_VERIFY(app.model().playback()->isPlaying());
         if (way == u"done")
-            clickIn(app, sheet.get(), QStringLiteral("toolbarAction"));
+            app.click(QStringLiteral("toolbarAction"));
         else
             app.press(Qt::Key_Escape);
-        QTRY_VERIFY(app.closed(QStringLiteral("resultSheet")));
+        QTRY_VERIFY(app.closed(QStringLiteral("presentedResult")));
         QVERIFY(!sheet->property("shown").toBool());
         QVERIFY(!app.model().playback()->isPlaying());
         QVERIFY(app.model().playback()->loadedURL().isEmpty());
@@ -193,7 +183,7 @@ private slots:
         AppHarness app(tall, library(false));
         const auto sheet = present(app);
         app.model().playback()->stop();
-        QTRY_VERIFY(app.opened(QStringLiteral("resultSheet")));
+        QTRY_VERIFY(app.opened(QStringLiteral("presentedResult")));
         QCOMPARE(text(app, "resultStatus"), L("output.ready"));
         QVERIFY(!enabled(app, "resultListen"));
         QVERIFY(!app.model().error());
@@ -319,7 +309,7 @@ private slots:
         const auto sheet = present(app);
         if (state == u"loading")
             app.model().playback()->stop();
-        QTRY_VERIFY(app.opened(QStringLiteral("resultSheet")));
+        QTRY_VERIFY(app.opened(QStringLiteral("presentedResult")));
         if (state == u"ready" || state == u"share")
             QTRY_VERIFY(app.shows("resultWaveform"));
         if (state == u"lost")

@@ -76,7 +76,7 @@ private slots:
     void pickerChoices();
     void librarySize_data();
     void librarySize();
-    void clearingWaitsForRecoveryThenEmptiesTheCache();
+    void clearingWaitsForRecoveryAndHoldsThenEmptiesTheCache();
     void failedClearingShowsTheAlert();
 };
 
@@ -172,7 +172,7 @@ void SettingsModelTest::librarySize() {
     QCOMPARE(model.librarySize(), text);
 }
 
-void SettingsModelTest::clearingWaitsForRecoveryThenEmptiesTheCache() {
+void SettingsModelTest::clearingWaitsForRecoveryAndHoldsThenEmptiesTheCache() {
     Harness h;
     const Workspace& workspace = h.app->workspace();
     SettingsModel model(h.app.get());
@@ -191,6 +191,15 @@ void SettingsModelTest::clearingWaitsForRecoveryThenEmptiesTheCache() {
     awaitTask(h.app->batch()->awaitRecovery());
     QVERIFY(model.canClearCache());
     QCOMPARE(clearable.size(), 1);
+
+    // A ZIP export or a preview render at work in the cache refuses it the same way.
+    {
+        const CacheHold exporting = h.app->holdCache();
+        QVERIFY(!model.canClearCache());
+        model.clearCache();
+        QVERIFY(QFileInfo::exists(zip));
+    }
+    QVERIFY(model.canClearCache());
 
     model.clearCache();
     QCOMPARE(cleared.size(), 1);

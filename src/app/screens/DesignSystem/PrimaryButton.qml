@@ -23,7 +23,6 @@ Button {
     font.pixelSize: Theme.headline
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
-    opacity: enabled ? 1 : Theme.disabledOpacity
 
     contentItem: RowLayout {
         spacing: Theme.spacingInline

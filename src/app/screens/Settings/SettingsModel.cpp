@@ -40,13 +40,13 @@ SettingsModel::SettingsModel(AppModel* app, const QString& supportAddress, QObje
     : QObject(parent), m_app(app), m_contactURL(mailLink(supportAddress)),
       m_versionLine(shippedVersionLine()) {
     BatchCoordinator* batch = app->batch();
-    const auto updateClearable = [this, batch] {
-        storeChanged(m_canClearCache, batch->activeID().isNull() && !batch->recovering(), this,
+    // A converting job, the recovery, a ZIP export and a preview render all work in the cache.
+    const auto updateClearable = [this, app] {
+        storeChanged(m_canClearCache, !app->busyWithCache(), this,
                      &SettingsModel::canClearCacheChanged);
     };
     connect(batch, &BatchCoordinator::libraryChanged, this, &SettingsModel::updateLibrarySize);
-    connect(batch, &BatchCoordinator::activeIDChanged, this, updateClearable);
-    connect(batch, &BatchCoordinator::recoveringChanged, this, updateClearable);
+    connect(app, &AppModel::busyWithCacheChanged, this, updateClearable);
     updateLibrarySize();
     updateClearable();
 }
