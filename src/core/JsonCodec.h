@@ -35,6 +35,8 @@ template <typename Owner, typename T> struct Field {
     const char* name;
     T Owner::*member;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <typename Owner, typename T> Field(const char*, T Owner::*) -> Field<Owner, T>;
 
 namespace json_detail {
 

@@ -6,18 +6,15 @@
 #include "FileNames.h"
 #include "PlatformError.h"
 #include "UuidText.h"
+#include "ZIPEntryNames.h"
 
 #include <QFile>
-#include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 #include <QUuid>
 #include <QtEndian>
 
 #include <fcntl.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -29,7 +26,6 @@ constexpr qint64 maxEntryBytes = 0xFFFF'FFFE;
 constexpr qint64 maxOffset = 0xFFFF'FFFE;
 constexpr qint64 spareBytes = 1'000'000;
 constexpr std::size_t chunkBytes = 65'536;
-constexpr qsizetype maxNameBytes = 180;
 
 constexpr quint32 localHeaderSignature = 0x04034B50;
 constexpr quint32 descriptorSignature = 0x08074B50;
@@ -163,42 +159,6 @@ private:
     bool m_finished = false;
 };
 
-// Entry names follow the files' names, at most 180 bytes of UTF-8 and distinct within the
-// archive, so that extracting never puts one output in place of another.
-class EntryNames {
-public:
-    QString next(const QString& fileName) {
-        QString name = nameFor(fileName, {});
-        if (m_taken.contains(name)) {
-            int& counter = m_nextCounter[name];
-            counter = std::max(counter, 2);
-            do {
-                name = nameFor(fileName, QLatin1Char(' ') + QString::number(counter++));
-            } while (m_taken.contains(name));
-        }
-        m_taken.insert(name);
-        return name;
-    }
-
-private:
-    // A library file's ending ("-", 8 characters of the job's id and the format's extension) is
-    // what tells the outputs of one title apart: a name too long loses characters of its title.
-    QString nameFor(const QString& fileName, const QString& counter) const {
-        const qsizetype split = m_ending.match(fileName).capturedStart();
-        const QString title = fileName.first(split);
-        const QString tail = counter + fileName.sliced(split);
-        const QString whole = safeName(title + tail);
-        if (whole.endsWith(tail))
-            return whole;
-        return cutToUtf8Bytes(safeName(title), maxNameBytes - tail.toUtf8().size()) + tail;
-    }
-
-    const QRegularExpression m_ending{
-        QStringLiteral("(-[0-9A-Fa-f]{8})?(\\.[0-9A-Za-z]{1,8})?\\z")};
-    QSet<QString> m_taken;
-    QHash<QString, int> m_nextCounter;
-};
-
 // Streams one file into the archive after its local header and fills in its CRC and size.
 void copyInto(Archive& archive, Entry& entry, const QString& path, qint64 recorded,
               std::vector<char>& chunk, const std::stop_token& stop) {
@@ -254,7 +214,7 @@ QString ZIPExporter::exportItemsNow(const QList<LibraryItem>& items, const Works
     const QString path = workspace.temporary() + QStringLiteral("/Brevanta-") +
                          uuidText(QUuid::createUuid()).left(8) + QStringLiteral(".zip");
     Archive archive(workspace.fileSystem(), path);
-    EntryNames names;
+    ZIPEntryNames names;
     QByteArray directory;
     std::vector<char> chunk(chunkBytes);
     for (const LibraryItem& item : items) {

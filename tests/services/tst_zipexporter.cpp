@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "Watchdog.h"
 #include "WorkerGate.h"
+#include "ZIPEntryNames.h"
 #include "ZIPExporter.h"
 
 #include <QDir>
@@ -417,6 +418,15 @@ private slots:
         QCOMPARE(failure(workspaceWith(disk), items, stop.get_token()),
                  QStringLiteral("cancelled"));
         QCOMPARE(writes, stopAtWrite);
+    }
+
+    // Text that is not valid UTF-16 matches no pattern, not even an empty ending; its entry name is
+    // made safe all the same.
+    void entryNamesOfBrokenText() {
+        const QString broken =
+            QStringLiteral("A") + QChar(0xDE2E) + QChar(0) + QStringLiteral("B-0A1B2C3D.mp3");
+        ZIPEntryNames names;
+        QCOMPARE(names.next(broken), QStringLiteral("A__B-0A1B2C3D.mp3"));
     }
 
     void entryNamesStayDistinctAndShort_data() {
