@@ -4,7 +4,6 @@
 #include "AudioError.h"
 #include "BlockRelay.h"
 #include "CancellationError.h"
-#include "ConcurrentCall.h"
 #include "FastExtraction.h"
 #include "FileNames.h"
 #include "LameEncoder.h"
@@ -164,28 +163,15 @@ std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
     const MediaSource verified = OutputValidator::inspect(temporary, recipe.format, duration,
                                                           expectedRate, settled.channels);
     const bool tooBig = recipe.maxBytes && verified.bytes > *recipe.maxBytes;
-    const auto validateDecode = [&] {
-        OutputValidator::decode(temporary, verified, recipe.format, duration, expectedRate,
-                                settled.channels, stop);
-    };
-    const auto measureOutput = [&](const std::stop_token& token) {
-        return measure(temporary, verified, settled.rate, settled.channels, token);
-    };
-    std::optional<LoudnessReading> reading;
-    if ((recipe.targetLUFS || recipe.peakNormalize) && !tooBig && m_threaded) {
-        // The measurement reads the file while validation decodes it; its result (or error)
-        // counts only once validation has passed, and a failed validation stops it.
-        ConcurrentCall<LoudnessReading> measurement(measureOutput, stop);
-        validateDecode();
-        reading = measurement.get();
-    } else {
-        validateDecode();
-        if (tooBig) {
-            m_workspace.fileSystem().remove(temporary);
-            return std::nullopt;
-        }
-        if (recipe.targetLUFS || recipe.peakNormalize)
-            reading = measureOutput(stop);
+    // A normalised output is never a fast extraction, so the rate validation expects is the
+    // output rate the measurement asks for.
+    const bool measure = (recipe.targetLUFS || recipe.peakNormalize) && !tooBig;
+    const std::optional<LoudnessReading> reading =
+        decodeOutput(temporary, verified, recipe.format, duration, expectedRate, settled.channels,
+                     measure, stop);
+    if (tooBig) {
+        m_workspace.fileSystem().remove(temporary);
+        return std::nullopt;
     }
 
     const QString stem =
@@ -270,19 +256,34 @@ double AudioPipeline::processPCM(const QList<MediaSource>& sources, const Conver
     return BlockRelay::run(m_threaded, assemble, consume, progress);
 }
 
-LoudnessReading AudioPipeline::measure(const QString& file, const MediaSource& verified,
-                                       double rate, int channels,
-                                       const std::stop_token& stop) const {
+std::optional<LoudnessReading> AudioPipeline::decodeOutput(const QString& file,
+                                                           const MediaSource& verified,
+                                                           OutputFormat format, double duration,
+                                                           double rate, int channels, bool measure,
+                                                           const std::stop_token& stop) const {
+    if (!measure) {
+        OutputValidator::decode(file, verified, format, duration, rate, channels, stop);
+        return std::nullopt;
+    }
+    // Validation's decode feeds the meter. The meter's failure counts only once validation has
+    // passed, so it is held until then and the meter sees no more blocks.
     SplitLoudnessMeter meter(rate, channels, m_threaded);
-    const auto decode = [&](const BlockRelay::Consume& deliver, const ProgressCallback&) {
-        const auto stream = makeStream(
-            file, verified, AudioRange::fromSeconds(0, verified.duration), rate, channels, 0, stop);
-        while (auto block = stream->next())
-            deliver(*block);
+    std::exception_ptr meterError;
+    const auto meterBlock = [&](std::span<const float> block) {
+        if (meterError)
+            return;
+        try {
+            meter.add(block);
+        } catch (...) {
+            meterError = std::current_exception();
+        }
+    };
+    const auto validate = [&](const BlockRelay::Consume& deliver, const ProgressCallback&) {
+        OutputValidator::decode(file, verified, format, duration, rate, channels, stop, deliver);
         return 0.0;
     };
-    BlockRelay::run(
-        m_threaded, decode, [&](std::span<const float> block) { meter.add(block); },
-        [](const PipelineProgress&) {});
+    BlockRelay::run(m_threaded, validate, meterBlock, [](const PipelineProgress&) {});
+    if (meterError)
+        std::rethrow_exception(meterError);
     return meter.reading();
 }

@@ -61,8 +61,10 @@ private:
                       double rate, int channels, float masterGain, bool limitSamples,
                       const std::function<void(std::span<const float>)>& consume,
                       const ProgressCallback& progress, const std::stop_token& stop) const;
-    LoudnessReading measure(const QString& file, const MediaSource& verified, double rate,
-                            int channels, const std::stop_token& stop) const;
+    std::optional<LoudnessReading> decodeOutput(const QString& file, const MediaSource& verified,
+                                                OutputFormat format, double duration, double rate,
+                                                int channels, bool measure,
+                                                const std::stop_token& stop) const;
 
     Workspace m_workspace;
     MetadataResolver m_resolveMetadata;
