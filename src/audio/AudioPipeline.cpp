@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -97,11 +98,19 @@ public:
                   const ProgressCallback hold = [this](const PipelineProgress& report) {
                       m_reports.hold(report);
                   };
-                  return pipeline.write(settled, m_recipe, m_file.path, hold, token);
+                  try {
+                      return pipeline.write(settled, m_recipe, m_file.path, hold, token);
+                  } catch (...) {
+                      m_failed = true;
+                      throw;
+                  }
               },
               stop) {}
 
     const QString& temporary() const { return m_file.path; }
+    // Failed before its turn, perhaps for want of what the attempts before it held then (disk
+    // space above all): it cannot stand for the attempt in its turn.
+    bool failedAhead() const { return m_failed; }
 
     // Its turn: the held reports, then the rest as they come, then its outcome.
     std::optional<Written> follow(const ProgressCallback& progress) {
@@ -134,6 +143,7 @@ private:
     WorkFile m_file;
     ConversionRecipe m_recipe;
     HeldReports m_reports;
+    std::atomic<bool> m_failed = false;
     ConcurrentCall<std::optional<Written>> m_call;
 };
 
@@ -191,6 +201,8 @@ LibraryItem AudioPipeline::convertNow(const ConversionJob& job, const ProgressCa
         if (!ahead.empty()) {
             started = std::move(ahead.front());
             ahead.pop_front();
+            if (started->failedAhead())
+                started.reset(); // runs again here, as it would have one after another
         }
         while (qsizetype(ahead.size()) < spare &&
                candidate + 1 + qsizetype(ahead.size()) < candidates.size()) {
