@@ -2,10 +2,10 @@
 // its peak memory and (for MP3) its time over a bare libmp3lame encode of the same audio.
 // Each case and its bare encode take turns --repeat times, so that a busy spell of a shared
 // machine hurts both alike; the ratio is that of the medians, with the lowest and highest
-// ratio of one turn beside it.
+// ratio of one turn beside it. --verbose prints each turn's time line by stage.
 //
 //   brevanta-bench [--seconds N (600)] [--repeat N (3)] [--case NAME] [--threads one|several]
-//                  [--out DIR]
+//                  [--out DIR] [--verbose]
 
 #include "AudioPipeline.h"
 #include "BareLame.h"
@@ -15,6 +15,7 @@
 #include "MusicSignal.h"
 #include "NativeEncoder.h"
 #include "PeakMemory.h"
+#include "StageTimeline.h"
 #include "Timing.h"
 #include "UuidText.h"
 #include "Workspace.h"
@@ -116,7 +117,10 @@ int main(int argc, char** argv) {
     QString only;
     auto threads = AudioPipeline::Threads::several;
     QString out;
-    const QStringList arguments = app.arguments();
+    bool verbose = false;
+    QStringList arguments = app.arguments();
+    if (arguments.removeAll(QStringLiteral("--verbose")) > 0)
+        verbose = true;
     bool understood = arguments.size() % 2 == 1;
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--seconds"))
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
     }
     if (!understood || !(seconds >= 10) || repeat < 1) {
         std::fprintf(stderr, "usage: brevanta-bench [--seconds N (at least 10)] [--repeat N] "
-                             "[--case NAME] [--threads one|several] [--out DIR]\n");
+                             "[--case NAME] [--threads one|several] [--out DIR] [--verbose]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -172,8 +176,12 @@ int main(int argc, char** argv) {
             for (int turn = 0; turn < repeat; ++turn) {
                 resetPeak();
                 LibraryItem item;
-                const Timing timing = Timing::measure(
-                    [&] { item = pipeline.convertNow(job, [](const PipelineProgress&) {}, {}); });
+                StageTimeline timeline;
+                const auto progress = [&](const PipelineProgress& report) {
+                    timeline.report(report);
+                };
+                const Timing timing =
+                    Timing::measure([&] { item = pipeline.convertNow(job, progress, {}); });
                 peak = std::max(peak, peakMegabytes());
                 walls.push_back(timing.wall);
                 processors.push_back(timing.cpu);
@@ -189,6 +197,13 @@ int main(int argc, char** argv) {
                     });
                     references.push_back(reference.wall);
                     ratios.push_back(timing.wall / reference.wall);
+                }
+                if (verbose) {
+                    std::printf("  turn %d: wall %.2f s", turn + 1, timing.wall);
+                    if (c.referenceBitrate)
+                        std::printf(", bare LAME %.2f s", references.back());
+                    std::printf(": %s\n", timeline.summary().constData());
+                    std::fflush(stdout);
                 }
             }
             const double wall = median(walls);

@@ -7,6 +7,7 @@
 #include "ConcurrentCall.h"
 #include "FastExtraction.h"
 #include "FileNames.h"
+#include "HeldReports.h"
 #include "LameEncoder.h"
 #include "M4ATagWriter.h"
 #include "NativeEncoder.h"
@@ -18,10 +19,14 @@
 #include "UuidText.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -46,6 +51,12 @@ QList<qint64> bitrateCandidates(const ConversionRecipe& recipe) {
     return candidates;
 }
 
+// Each attempt ahead of its turn takes about two cores: its decoding and assembly, and its
+// encoder. A machine without two spare cores runs the attempts one after another.
+qsizetype attemptsAhead(bool threaded) {
+    return threaded ? std::max(0, QThread::idealThreadCount() / 2 - 1) : 0;
+}
+
 std::unique_ptr<AudioEncoder> openEncoder(const QString& url, double rate, int channels,
                                           const ConversionRecipe& recipe,
                                           const ResolvedMetadata& metadata) {
@@ -65,6 +76,75 @@ struct AudioPipeline::Settled {
     ResolvedMetadata metadata;
     double rate;
     int channels;
+};
+
+// What an attempt's file proved to be: validated, within the size target, measured.
+struct AudioPipeline::Written {
+    MediaSource verified;
+    std::optional<LoudnessReading> reading;
+};
+
+// An attempt started ahead of its turn on a thread of its own. Its reports wait for its turn;
+// dropped without one, it is stopped and its work file deleted.
+class AudioPipeline::AttemptAhead {
+public:
+    AttemptAhead(const AudioPipeline& pipeline, const Settled& settled, ConversionRecipe recipe,
+                 const std::stop_token& stop)
+        : m_file{pipeline.m_workspace, pipeline.temporaryFor(settled.job, recipe.format)},
+          m_recipe(std::move(recipe)),
+          m_call(
+              [this, &pipeline, &settled](const std::stop_token& token) {
+                  const Closing closing{m_reports};
+                  const ProgressCallback hold = [this](const PipelineProgress& report) {
+                      m_reports.hold(report);
+                  };
+                  try {
+                      return pipeline.write(settled, m_recipe, m_file.path, hold, token);
+                  } catch (...) {
+                      m_failed = true;
+                      throw;
+                  }
+              },
+              stop) {}
+
+    const QString& temporary() const { return m_file.path; }
+    // Failed before its turn, perhaps for want of what the attempts before it held then (disk
+    // space above all): it cannot stand for the attempt in its turn.
+    bool failedAhead() const { return m_failed; }
+
+    // Its turn: the held reports, then the rest as they come, then its outcome.
+    std::optional<Written> follow(const ProgressCallback& progress) {
+        m_reports.follow(progress);
+        m_file.discard = false;
+        return m_call.get();
+    }
+
+private:
+    struct Closing {
+        HeldReports& reports;
+        ~Closing() { reports.close(); }
+    };
+    struct WorkFile {
+        const Workspace& workspace;
+        QString path;
+        bool discard = true;
+        ~WorkFile() {
+            if (!discard)
+                return;
+            try {
+                workspace.fileSystem().remove(path);
+            } catch (const PlatformError&) {
+                // Stopped before it wrote anything.
+            }
+        }
+    };
+
+    // Declared in this order so the thread has ended before the file is deleted.
+    WorkFile m_file;
+    ConversionRecipe m_recipe;
+    HeldReports m_reports;
+    std::atomic<bool> m_failed = false;
+    ConcurrentCall<std::optional<Written>> m_call;
 };
 
 AudioPipeline::AudioPipeline(Workspace workspace, MetadataResolver resolveMetadata, Threads threads)
@@ -103,27 +183,62 @@ LibraryItem AudioPipeline::convertNow(const ConversionJob& job, const ProgressCa
         fail(AudioError::Code::unsupported);
 
     const Settled settled{job, first, selected, std::move(metadata), rate, int(channels)};
-    for (const qint64 bitrate : bitrateCandidates(recipe)) {
-        throwIfCancelled(stop);
+    const QList<qint64> candidates = bitrateCandidates(recipe);
+    const auto recipeOf = [&](qsizetype candidate) {
         ConversionRecipe attemptRecipe = recipe;
-        attemptRecipe.bitrate = bitrate;
+        attemptRecipe.bitrate = candidates[candidate];
         attemptRecipe.vbr = recipe.maxBytes ? false : recipe.vbr;
-        if (auto item = attempt(settled, attemptRecipe, progress, stop))
+        return attemptRecipe;
+    };
+    const qsizetype spare = attemptsAhead(m_threaded);
+    // Only an attempt's size decides whether the next one is needed, so the next ones start on
+    // spare cores; the first in the ladder's order that fits is kept, the others dropped.
+    std::deque<std::unique_ptr<AttemptAhead>> ahead;
+    for (qsizetype candidate = 0; candidate < candidates.size(); ++candidate) {
+        throwIfCancelled(stop);
+        const ConversionRecipe attemptRecipe = recipeOf(candidate);
+        std::unique_ptr<AttemptAhead> started;
+        if (!ahead.empty()) {
+            started = std::move(ahead.front());
+            ahead.pop_front();
+            if (started->failedAhead())
+                started.reset(); // runs again here, as it would have one after another
+        }
+        while (qsizetype(ahead.size()) < spare &&
+               candidate + 1 + qsizetype(ahead.size()) < candidates.size()) {
+            const qsizetype next = candidate + 1 + qsizetype(ahead.size());
+            ahead.push_back(std::make_unique<AttemptAhead>(*this, settled, recipeOf(next), stop));
+        }
+        std::optional<LibraryItem> item;
+        if (started) {
+            const auto follow = [&] { return started->follow(progress); };
+            item = attempt(settled, attemptRecipe, started->temporary(), follow, progress);
+        } else {
+            const QString temporary = temporaryFor(job, attemptRecipe.format);
+            const auto writeHere = [&] {
+                return write(settled, attemptRecipe, temporary, progress, stop);
+            };
+            item = attempt(settled, attemptRecipe, temporary, writeHere, progress);
+        }
+        if (item)
             return *item;
     }
     fail(AudioError::Code::impossibleSize);
 }
 
-std::optional<LibraryItem> AudioPipeline::attempt(const Settled& settled,
-                                                  const ConversionRecipe& recipe,
-                                                  const ProgressCallback& progress,
-                                                  const std::stop_token& stop) const {
-    const QString temporary =
-        m_workspace.temporary() + QLatin1Char('/') + uuidText(settled.job.id) + QLatin1Char('-') +
-        uuidText(QUuid::createUuid()) + QLatin1Char('.') + rawValue(recipe.format);
-    progress(PipelineProgress{JobState::converting, 0});
+QString AudioPipeline::temporaryFor(const ConversionJob& job, OutputFormat format) const {
+    return m_workspace.temporary() + QLatin1Char('/') + uuidText(job.id) + QLatin1Char('-') +
+           uuidText(QUuid::createUuid()) + QLatin1Char('.') + rawValue(format);
+}
+
+std::optional<LibraryItem> AudioPipeline::attempt(
+    const Settled& settled, const ConversionRecipe& recipe, const QString& temporary,
+    const std::function<std::optional<Written>()>& write, const ProgressCallback& progress) const {
     try {
-        return finishAttempt(settled, recipe, temporary, progress, stop);
+        const std::optional<Written> written = write();
+        if (!written)
+            return std::nullopt;
+        return promote(settled, recipe, temporary, *written, progress);
     } catch (...) {
         // Once its record exists the work file belongs to the journal's recovery.
         const QString record =
@@ -139,11 +254,12 @@ std::optional<LibraryItem> AudioPipeline::attempt(const Settled& settled,
     }
 }
 
-std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
-                                                        const ConversionRecipe& recipe,
-                                                        const QString& temporary,
-                                                        const ProgressCallback& progress,
-                                                        const std::stop_token& stop) const {
+std::optional<AudioPipeline::Written> AudioPipeline::write(const Settled& settled,
+                                                           const ConversionRecipe& recipe,
+                                                           const QString& temporary,
+                                                           const ProgressCallback& progress,
+                                                           const std::stop_token& stop) const {
+    progress(PipelineProgress{JobState::converting, 0});
     const ConversionJob& job = settled.job;
     double duration = 0;
     if (recipe.fastExtract) {
@@ -164,30 +280,24 @@ std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
     const MediaSource verified = OutputValidator::inspect(temporary, recipe.format, duration,
                                                           expectedRate, settled.channels);
     const bool tooBig = recipe.maxBytes && verified.bytes > *recipe.maxBytes;
-    const auto validateDecode = [&] {
-        OutputValidator::decode(temporary, verified, recipe.format, duration, expectedRate,
-                                settled.channels, stop);
-    };
-    const auto measureOutput = [&](const std::stop_token& token) {
-        return measure(temporary, verified, settled.rate, settled.channels, token);
-    };
-    std::optional<LoudnessReading> reading;
-    if ((recipe.targetLUFS || recipe.peakNormalize) && !tooBig && m_threaded) {
-        // The measurement reads the file while validation decodes it; its result (or error)
-        // counts only once validation has passed, and a failed validation stops it.
-        ConcurrentCall<LoudnessReading> measurement(measureOutput, stop);
-        validateDecode();
-        reading = measurement.get();
-    } else {
-        validateDecode();
-        if (tooBig) {
-            m_workspace.fileSystem().remove(temporary);
-            return std::nullopt;
-        }
-        if (recipe.targetLUFS || recipe.peakNormalize)
-            reading = measureOutput(stop);
+    // A normalised output is never a fast extraction, so the rate validation expects is the
+    // output rate the measurement asks for.
+    const bool measure = (recipe.targetLUFS || recipe.peakNormalize) && !tooBig;
+    const std::optional<LoudnessReading> reading =
+        decodeOutput(temporary, verified, recipe.format, duration, expectedRate, settled.channels,
+                     measure, stop);
+    if (tooBig) {
+        m_workspace.fileSystem().remove(temporary);
+        return std::nullopt;
     }
+    return Written{verified, reading};
+}
 
+LibraryItem AudioPipeline::promote(const Settled& settled, const ConversionRecipe& recipe,
+                                   const QString& temporary, const Written& written,
+                                   const ProgressCallback& progress) const {
+    const ConversionJob& job = settled.job;
+    const MediaSource& verified = written.verified;
     const QString stem =
         recipe.name.isEmpty() ? nameWithoutExtension(settled.first.originalName) : recipe.name;
     const QString title = safeName(stem);
@@ -206,7 +316,7 @@ std::optional<LibraryItem> AudioPipeline::finishAttempt(const Settled& settled,
     item.channels = verified.tracks.first().channels;
     item.createdAt = ReferenceDate::now();
     item.exported = false;
-    item.loudness = reading;
+    item.loudness = written.reading;
     m_workspace.promoteValidated(item, temporary);
     progress(PipelineProgress{JobState::ready, 1.0});
     return item;
@@ -270,19 +380,34 @@ double AudioPipeline::processPCM(const QList<MediaSource>& sources, const Conver
     return BlockRelay::run(m_threaded, assemble, consume, progress);
 }
 
-LoudnessReading AudioPipeline::measure(const QString& file, const MediaSource& verified,
-                                       double rate, int channels,
-                                       const std::stop_token& stop) const {
+std::optional<LoudnessReading> AudioPipeline::decodeOutput(const QString& file,
+                                                           const MediaSource& verified,
+                                                           OutputFormat format, double duration,
+                                                           double rate, int channels, bool measure,
+                                                           const std::stop_token& stop) const {
+    if (!measure) {
+        OutputValidator::decode(file, verified, format, duration, rate, channels, stop);
+        return std::nullopt;
+    }
+    // Validation's decode feeds the meter. The meter's failure counts only once validation has
+    // passed, so it is held until then and the meter sees no more blocks.
     SplitLoudnessMeter meter(rate, channels, m_threaded);
-    const auto decode = [&](const BlockRelay::Consume& deliver, const ProgressCallback&) {
-        const auto stream = makeStream(
-            file, verified, AudioRange::fromSeconds(0, verified.duration), rate, channels, 0, stop);
-        while (auto block = stream->next())
-            deliver(*block);
+    std::exception_ptr meterError;
+    const auto meterBlock = [&](std::span<const float> block) {
+        if (meterError)
+            return;
+        try {
+            meter.add(block);
+        } catch (...) {
+            meterError = std::current_exception();
+        }
+    };
+    const auto validate = [&](const BlockRelay::Consume& deliver, const ProgressCallback&) {
+        OutputValidator::decode(file, verified, format, duration, rate, channels, stop, deliver);
         return 0.0;
     };
-    BlockRelay::run(
-        m_threaded, decode, [&](std::span<const float> block) { meter.add(block); },
-        [](const PipelineProgress&) {});
+    BlockRelay::run(m_threaded, validate, meterBlock, [](const PipelineProgress&) {});
+    if (meterError)
+        std::rethrow_exception(meterError);
     return meter.reading();
 }

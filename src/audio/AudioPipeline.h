@@ -17,6 +17,8 @@
 // Turns one job into one verified file in the library: settles rate and channels, runs one
 // encoding attempt per size-target candidate (render or fast extraction), tags, validates,
 // measures loudness when normalising, names the file and promotes it through the journal.
+// With several threads and spare cores, a size target's next attempts run ahead of their
+// turn; the file, the reports and the outcome stay those of the attempts one after another.
 // An actor: conversions run one at a time on its own thread and are awaited by the caller.
 class AudioPipeline {
 public:
@@ -45,15 +47,24 @@ public:
 
 private:
     struct Settled;
+    struct Written;
+    class AttemptAhead;
 
-    // One encoding attempt at the recipe's bitrate; nothing when the file is over the size target.
+    QString temporaryFor(const ConversionJob& job, OutputFormat format) const;
+    // One attempt: its file written by `write`, then promoted unless it is over the size target
+    // (nothing then). A failure deletes the work file unless the journal already holds it.
     std::optional<LibraryItem> attempt(const Settled& settled, const ConversionRecipe& recipe,
-                                       const ProgressCallback& progress,
-                                       const std::stop_token& stop) const;
-    std::optional<LibraryItem> finishAttempt(const Settled& settled, const ConversionRecipe& recipe,
-                                             const QString& temporary,
-                                             const ProgressCallback& progress,
-                                             const std::stop_token& stop) const;
+                                       const QString& temporary,
+                                       const std::function<std::optional<Written>()>& write,
+                                       const ProgressCallback& progress) const;
+    // Encodes, validates and measures one attempt's file; nothing when it is over the size
+    // target, after deleting it.
+    std::optional<Written> write(const Settled& settled, const ConversionRecipe& recipe,
+                                 const QString& temporary, const ProgressCallback& progress,
+                                 const std::stop_token& stop) const;
+    LibraryItem promote(const Settled& settled, const ConversionRecipe& recipe,
+                        const QString& temporary, const Written& written,
+                        const ProgressCallback& progress) const;
     double render(const QList<MediaSource>& sources, const ConversionRecipe& recipe, double rate,
                   int channels, const QString& destination, const ResolvedMetadata& metadata,
                   const ProgressCallback& progress, const std::stop_token& stop) const;
@@ -61,8 +72,10 @@ private:
                       double rate, int channels, float masterGain, bool limitSamples,
                       const std::function<void(std::span<const float>)>& consume,
                       const ProgressCallback& progress, const std::stop_token& stop) const;
-    LoudnessReading measure(const QString& file, const MediaSource& verified, double rate,
-                            int channels, const std::stop_token& stop) const;
+    std::optional<LoudnessReading> decodeOutput(const QString& file, const MediaSource& verified,
+                                                OutputFormat format, double duration, double rate,
+                                                int channels, bool measure,
+                                                const std::stop_token& stop) const;
 
     Workspace m_workspace;
     MetadataResolver m_resolveMetadata;

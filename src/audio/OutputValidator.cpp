@@ -69,7 +69,8 @@ MediaSource OutputValidator::inspect(const QString& url, OutputFormat format, do
 
 void OutputValidator::decode(const QString& url, const MediaSource& probed, OutputFormat format,
                              double duration, double rate, int channels,
-                             const std::stop_token& stop) {
+                             const std::stop_token& stop,
+                             const std::function<void(std::span<const float>)>& consume) {
     const auto stream = makeStream(url, probed, AudioRange::fromSeconds(0, probed.duration), rate,
                                    channels, 0, stop);
     qint64 frames = 0;
@@ -77,6 +78,8 @@ void OutputValidator::decode(const QString& url, const MediaSource& probed, Outp
         require(
             std::all_of(block->begin(), block->end(), [](float s) { return std::isfinite(s); }));
         frames += qint64(block->size()) / channels;
+        if (consume)
+            consume(*block);
     }
     require(frames > 0 && std::fabs(double(frames) / rate - duration) <= tolerance(format, rate));
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <span>
 #include <stop_token>
 
 // Proves that a written file is what the job asked for before it may enter the library: probed
@@ -17,11 +19,14 @@ public:
                                 double rate, int channels, const std::stop_token& stop);
 
     // The two halves of validate(), for a caller that starts other work on the probed file
-    // before the decode has passed: the probe and its comparisons, then the whole decode.
+    // before the decode has passed: the probe and its comparisons, then the whole decode. Each
+    // decoded block that passed its checks goes on to `consume`, when given, so other work on
+    // the file's samples needs no decode of its own; its verdict still waits for the decode's.
     static MediaSource inspect(const QString& url, OutputFormat format, double duration,
                                double rate, int channels);
     static void decode(const QString& url, const MediaSource& probed, OutputFormat format,
-                       double duration, double rate, int channels, const std::stop_token& stop);
+                       double duration, double rate, int channels, const std::stop_token& stop,
+                       const std::function<void(std::span<const float>)>& consume = {});
 
     // The largest difference from the expected length that still passes, in seconds.
     static double tolerance(OutputFormat format, double rate);

@@ -524,6 +524,74 @@ private slots:
         QCOMPARE(workFiles(), QStringList());
     }
 
+    // A size target's later attempts may run ahead of their turn; the outcome, the file, the
+    // reports and what is left on disk stay those of the attempts one after another.
+    void aSizeLadderEndsAsOneAfterAnother_data() {
+        QTest::addColumn<ConversionRecipe>("recipe");
+        QTest::addColumn<QString>("outcome");
+        ConversionRecipe ladder; // 256, 192, 128, 96, 64 kbit/s
+        ladder.bitrate = 256;
+        ConversionRecipe first = ladder;
+        first.maxBytes = qint64(1) << 30;
+        ConversionRecipe third = ladder;
+        third.maxBytes = qint64(1.5 * 160'000 / 8);
+        third.peakNormalize = true;
+        ConversionRecipe none = ladder;
+        none.maxBytes = qint64(1000);
+        none.targetLUFS = -16.0;
+        ConversionRecipe taken = third;
+        taken.name = QStringLiteral("Taken");
+        QTest::newRow("the first fits") << first << "ok";
+        QTest::newRow("the third fits, normalised") << third << "ok";
+        QTest::newRow("none fits") << none << "impossibleSize";
+        QTest::newRow("the fitting file's name is taken") << taken << "validation";
+    }
+    void aSizeLadderEndsAsOneAfterAnother() {
+        QFETCH(ConversionRecipe, recipe);
+        QFETCH(QString, outcome);
+        struct Ending {
+            QString outcome;
+            QList<PipelineProgress> reports;
+            std::optional<LibraryItem> item;
+            QByteArray bytes;
+            QStringList left;
+        };
+        const auto endingOn = [&](const AudioPipeline& pipeline) {
+            const ConversionJob job = jobOf({m_tone}, recipe);
+            const QString taken = inLibrary(recipe.name + QLatin1Char('-') +
+                                            uuidText(job.id).left(8) + QStringLiteral(".mp3"));
+            if (!recipe.name.isEmpty())
+                TestFiles::write(taken, "the user's file");
+            m_reports.clear();
+            Ending ending;
+            ending.outcome = ::outcome([&] { ending.item = run(job, {}, {}, &pipeline); });
+            ending.reports = m_reports;
+            if (ending.item) {
+                m_workspace.acknowledgePromotion(job.id);
+                ending.bytes = TestFiles::read(inLibrary(ending.item->fileName));
+            }
+            if (!recipe.name.isEmpty())
+                ending.bytes = TestFiles::read(taken);
+            ending.left = workFiles();
+            return ending;
+        };
+        const AudioPipeline oneThread(m_workspace, resolver(), AudioPipeline::Threads::one);
+        const Ending serial = endingOn(oneThread);
+        const Ending ahead = endingOn(m_pipeline);
+        QCOMPARE(serial.outcome, outcome);
+        QCOMPARE(ahead.outcome, serial.outcome);
+        QCOMPARE(ahead.reports, serial.reports);
+        QCOMPARE(ahead.bytes, serial.bytes);
+        QCOMPARE(serial.left, QStringList());
+        QCOMPARE(ahead.left, QStringList());
+        QCOMPARE(ahead.item.has_value(), serial.item.has_value());
+        if (serial.item) {
+            QCOMPARE(ahead.item->bytes, serial.item->bytes);
+            QCOMPARE(ahead.item->duration, serial.item->duration);
+            QCOMPARE(ahead.item->loudness, serial.item->loudness);
+        }
+    }
+
     void refusesBeforeAnyAttempt_data() {
         QTest::addColumn<ConversionJob>("job");
         QTest::addColumn<QString>("error");
@@ -653,7 +721,16 @@ private slots:
         QCOMPARE(workFiles(), QStringList());
     }
 
+    // Attempts that ran ahead of their turn cannot delete their files either on such a disk.
+    void aTooBigFileThatCannotBeDeletedFails_data() {
+        QTest::addColumn<AudioPipeline::Threads>("threads");
+        QTest::addColumn<qsizetype>("mostLeft");
+        QTest::newRow("one thread") << AudioPipeline::Threads::one << qsizetype(1);
+        QTest::newRow("several") << AudioPipeline::Threads::several << qsizetype(4);
+    }
     void aTooBigFileThatCannotBeDeletedFails() {
+        QFETCH(AudioPipeline::Threads, threads);
+        QFETCH(qsizetype, mostLeft);
         const QString temporary = m_workspace.temporary();
         const auto stuck = std::make_shared<FaultyFileSystem>(
             [temporary](int, FileSystem::Operation operation, const QString& path) {
@@ -661,15 +738,20 @@ private slots:
                            ? EACCES
                            : 0;
             });
-        const AudioPipeline pipeline(Workspace(m_workspace.root(), std::nullopt, stuck),
-                                     resolver());
+        const AudioPipeline pipeline(Workspace(m_workspace.root(), std::nullopt, stuck), resolver(),
+                                     threads);
         ConversionRecipe recipe;
         recipe.maxBytes = qint64(1000);
-        QCOMPARE(outcome([&] { run(jobOf({m_tone}, recipe), {}, {}, &pipeline); }), "platform");
+        const ConversionJob job = jobOf({m_tone}, recipe);
+        QCOMPARE(outcome([&] { run(job, {}, {}, &pipeline); }), "platform");
         QCOMPARE(shape(m_reports), (QStringList{started, converting, validating}));
         const QStringList left = workFiles();
-        QCOMPARE(left.size(), 1);
-        QVERIFY(QFile::remove(temporary + QLatin1Char('/') + left.first()));
+        QCOMPARE_GE(left.size(), 1);
+        QCOMPARE_LE(left.size(), mostLeft);
+        for (const QString& name : left) {
+            QVERIFY(name.startsWith(uuidText(job.id) + QLatin1Char('-')));
+            QVERIFY(QFile::remove(temporary + QLatin1Char('/') + name));
+        }
     }
 
     void cancelledBeforeTheFirstAttempt() {
