@@ -395,7 +395,8 @@ void EditorViewTest::closeWhilePlayLoadsPlaysNothing() {
     editor.app.click(QStringLiteral("closeEditor"));
     QTRY_VERIFY(editor.app.closed(QStringLiteral("editorSheet")));
     QVERIFY(!editor.app.model().showEditor());
-    QVERIFY(!editor.app.find(QStringLiteral("editorView")));
+    // The closed sheet's page goes at the next turn of the event loop.
+    QTRY_VERIFY(!editor.app.find(QStringLiteral("editorView")));
     editor.disk->gate.open();
     // Every task holds a copy of the workspace, and so of its disk, while it runs.
     QTRY_COMPARE(editor.disk.use_count(), idle);
