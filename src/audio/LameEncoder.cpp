@@ -2,10 +2,9 @@
 
 #include "AudioError.h"
 #include "ConversionRecipe.h"
+#include "FileNames.h"
 #include "MusicTags.h"
 #include "PlatformError.h"
-
-#include <QTextBoundaryFinder>
 
 #include <unistd.h>
 
@@ -21,16 +20,6 @@ constexpr std::size_t flushBufferBytes = 16384;
 
 PlatformError fileError(const char* action, const QFile& file) {
     return PlatformError(QString::fromLatin1(action) + QStringLiteral(": ") + file.errorString());
-}
-
-// The first `limit` user-perceived characters, so that a cut never splits one.
-QString firstCharacters(const QString& text, int limit) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (int i = 0; i < limit; ++i) {
-        if (finder.toNextBoundary() == -1)
-            return text;
-    }
-    return text.left(finder.position());
 }
 
 void setTextFrame(lame_global_flags* lame, const char* frameID, const QString& value) {

@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "FFmpegError.h"
 #include "FFmpegInput.h"
+#include "FileNames.h"
 #include "FourCharacterCode.h"
 #include "ITunesItem.h"
 #include "OpusFilePtr.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -222,15 +222,6 @@ std::vector<TagItem> itemsOfDictionary(const AVDictionary* metadata) {
         }
     }
     return items;
-}
-
-QString firstCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (int i = 0; i < count; ++i) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-    }
-    return text.left(finder.position());
 }
 
 MusicTags tagsFrom(const std::vector<TagItem>& items) {

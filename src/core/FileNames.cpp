@@ -116,16 +116,22 @@ QString pathExtension(const QString& fileName) {
     return dot > 0 ? name.sliced(dot + 1).toString() : QString();
 }
 
-// Whole grapheme clusters from the start while the running UTF-8 length stays within the limit.
 QString cutToUtf8Bytes(const QString& text, qsizetype limit) {
+    return firstCharacters(text, text.size(), limit);
+}
+
+// Whole grapheme clusters from the start while both the count and the running UTF-8 length stay
+// within their limits.
+QString firstCharacters(const QString& text, qsizetype limit, qsizetype limitBytes) {
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype kept = 0;
+    qsizetype count = 0;
     qsizetype bytes = 0;
     for (qsizetype end = clusters.toNextBoundary(); end != -1; end = clusters.toNextBoundary()) {
         if (!isClusterBoundary(text, end))
             continue;
         bytes += QStringView(text).sliced(kept, end - kept).toUtf8().size();
-        if (bytes > limit)
+        if (++count > limit || bytes > limitBytes)
             break;
         kept = end;
     }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <limits>
+
 // Makes any text usable as one file name: "/", "\", ":" and every control or format character
 // become "_", white space is trimmed from both ends, and the result is cut at a character boundary
 // to at most 180 bytes of UTF-8. It is never empty, "." or "..": those become "Audio".
@@ -20,6 +22,11 @@ QString pathExtension(const QString& fileName);
 
 // The text cut at whole characters to at most `limit` bytes of UTF-8.
 QString cutToUtf8Bytes(const QString& text, qsizetype limit);
+
+// The longest start of the text made of whole characters (grapheme clusters), at most `limit`
+// characters and `limitBytes` bytes of UTF-8.
+QString firstCharacters(const QString& text, qsizetype limit,
+                        qsizetype limitBytes = std::numeric_limits<qsizetype>::max());
 
 // A library file's name: the safe title, "-", the first eight characters of the item's id and
 // the format's extension, so equal titles never collide.

@@ -112,6 +112,28 @@ private slots:
         QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
     }
 
+    // Tags are cut by characters: a cut must not split an accent, a flag or a joined emoji.
+    void firstCharactersCountsWholeCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("year of a date") << "2025-06-01" << 4 << "2025";
+        QTest::newRow("shorter than the limit") << "99" << 4 << "99";
+        QTest::newRow("accent stays with its letter")
+            << QString::fromUtf16(u"e\u0301e\u0301") << 1 << QString::fromUtf16(u"e\u0301");
+        QTest::newRow("flags pair up")
+            << QString::fromUtf16(u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7") << 1
+            << QString::fromUtf16(u"\U0001F1E9\U0001F1EA");
+        QTest::newRow("joined emoji") << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BBx") << 1
+                                      << QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB");
+    }
+    void firstCharactersCountsWholeCharacters() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, kept);
+        QCOMPARE(::firstCharacters(text, limit), kept);
+    }
+
     void nameAndExtension_data() {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("stem");
