@@ -2,6 +2,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "DecodedAudio.h"
+#include "EditorHarness.h"
 #include "EditorModel.h"
 #include "EmbeddedArtwork.h"
 #include "Localization.h"
@@ -25,7 +26,9 @@ constexpr int conversionDeadline = 60'000;
 
 class EditorWindow {
 public:
-    explicit EditorWindow(QSize size = {1040, 900}) : app(size), media(folder.path()) {
+    explicit EditorWindow(QSize size = {1040, 900},
+                          std::shared_ptr<const FileSystem> disk = FileSystem::standard())
+        : app(size, {}, std::move(disk)), media(folder.path()) {
         QTRY_VERIFY(!app.model().batch()->recovering());
     }
 
@@ -46,10 +49,11 @@ public:
     }
 
     QString tone(const QString& name, double seconds, const QStringList& options = {},
-                 MediaFixtures::Format format = MediaFixtures::Format::wav) const {
+                 MediaFixtures::Format format = MediaFixtures::Format::wav,
+                 double frequency = 440) const {
         const int rate = 44100;
-        return media.write(name, format, makeTone(qint64(seconds * rate), 2, rate, 440, 0.5f), rate,
-                           2, options);
+        return media.write(name, format, makeTone(qint64(seconds * rate), 2, rate, frequency, 0.5f),
+                           rate, 2, options);
     }
 
     EditorModel* editor() const {
@@ -187,6 +191,68 @@ private slots:
         QVERIFY(art);
         const QImage embedded = QImage::fromData(*art, "JPEG");
         QCOMPARE(embedded.size(), QSize(512, 256));
+    }
+
+    // Three sources merged with a crossfade: the first join is heard while a queue job runs, and
+    // the merged file lasts as long as its parts less the crossfades, with no silence between.
+    void mergePreviewedBesideTheQueueThenConverted() {
+        const auto disk = std::make_shared<EditorDisk>();
+        EditorWindow window({1040, 900}, disk);
+        AppModel& model = window.app.model();
+        BatchCoordinator& batch = *model.batch();
+        window.awaitImport({QUrl::fromLocalFile(window.tone(QStringLiteral("queued.wav"), 2))});
+        // The queued job holds at its free-space check until the gate opens.
+        disk->holdNextSpaceCheck();
+        batch.enqueue(model.sources(), model.recipe(), false);
+        QTRY_VERIFY(disk->gate.holding());
+        const QUuid held = batch.activeID();
+        QVERIFY(!held.isNull());
+
+        const QList<double> seconds = {3, 4, 5};
+        const QList<double> frequencies = {330, 550, 770};
+        QStringList parts;
+        for (int part = 0; part < 3; ++part)
+            parts.append(window.tone(QStringLiteral("part%1.wav").arg(part + 1), seconds[part], {},
+                                     MediaFixtures::Format::wav, frequencies[part]));
+        window.open(parts);
+        QSet<QUuid> merged;
+        for (const MediaSource& source : model.sources())
+            if (source.originalName.startsWith(u"part"))
+                merged.insert(source.id);
+        model.setSelectedIDs(merged);
+        window.click(QStringLiteral("mergeToggle"));
+        window.click(QStringLiteral("format.WAV"));
+        window.type(QStringLiteral("crossfadeSecondsInput"), QStringLiteral("1"));
+        QCOMPARE(model.recipe().crossfadeSeconds, 1.0);
+
+        PlaybackService& player = *model.playback();
+        window.click(QStringLiteral("mergePreview"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() || model.error(), conversionDeadline);
+        QCOMPARE(model.error().value_or(QString()), QString());
+        QVERIFY2(disk->gate.holding(), "the preview waited for the queue");
+        QCOMPARE(batch.activeID(), held);
+        // The first join: all of the first part and of the second, overlapping by a second.
+        const int rate = 44100;
+        QVERIFY(player.loadedURL().contains(u"/merge-"));
+        QVERIFY(std::abs(decodeWithFFmpeg(player.loadedURL()).frames - 6 * rate) <= 1);
+        QTRY_COMPARE(window.app.item(QStringLiteral("mergePreview"))->property("text").toString(),
+                     L(QStringLiteral("merge.preview")));
+
+        disk->gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(batch.library().size() == 1, conversionDeadline);
+        QString output;
+        window.convert(output);
+        const DecodedAudio audio = decodeWithFFmpeg(output);
+        QVERIFY2(std::abs(audio.frames - 10 * rate) <= 1,
+                 qPrintable(QString::number(audio.frames)));
+        // Every hundredth of a second sounds, the joins too.
+        const qint64 slice = rate / 100;
+        for (qint64 start = 0; start + slice <= audio.frames; start += slice) {
+            const std::vector<float> part(audio.samples.begin() + start * audio.channels,
+                                          audio.samples.begin() + (start + slice) * audio.channels);
+            QVERIFY2(channelRms(part, audio.channels, 0) > 0.1,
+                     qPrintable(QStringLiteral("silent at %1 s").arg(double(start) / rate)));
+        }
     }
 
     void presetsSavedAppliedEditedDeleted() {
