@@ -9,10 +9,13 @@
 #include "LoudnessMeter.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "OrientedPicture.h"
 #include "QueueDocuments.h"
+#include "TestFiles.h"
 #include "Tone.h"
 #include "UuidText.h"
 
+#include <QBuffer>
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QImage>
@@ -163,10 +166,18 @@ private slots:
         window.type(QStringLiteral("tagValue.title"), QStringLiteral("Night Song"));
         window.choose(QStringLiteral("tag.artistBox"), 2); // clear
 
+        // Stored landscape with a red left edge; its EXIF orientation turns it a quarter
+        // clockwise, so upright it stands portrait with the red edge on top.
         QImage picture(1600, 800, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < 400; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
         const QString cover = window.folder.filePath(QStringLiteral("cover.png"));
-        QVERIFY(picture.save(cover));
+        TestFiles::write(cover, withOrientation(png, 6));
         window.click(QStringLiteral("coverButton"));
         QObject* picker = window.app.find(QStringLiteral("coverPicker"));
         QTRY_VERIFY(picker->property("visible").toBool());
@@ -190,7 +201,9 @@ private slots:
         const std::optional<QByteArray> art = EmbeddedArtwork::firstPicture(output);
         QVERIFY(art);
         const QImage embedded = QImage::fromData(*art, "JPEG");
-        QCOMPARE(embedded.size(), QSize(512, 256));
+        QCOMPARE(embedded.size(), QSize(256, 512));
+        QVERIFY(embedded.pixelColor(128, 20).red() > 200);
+        QVERIFY(embedded.pixelColor(128, 490).red() < 60);
     }
 
     // Three sources merged with a crossfade: the first join is heard while a queue job runs, and
