@@ -68,6 +68,8 @@ public:
     void reveal(const QString& name) const {
         QTRY_VERIFY2(app.item(name) && app.item(name)->isVisible(), qPrintable(name));
         QQuickItem* target = app.item(name);
+        // A section made a moment ago has its place only once the layout has run.
+        QTRY_VERIFY(app.settled());
         for (QQuickItem* parent = target->parentItem(); parent; parent = parent->parentItem()) {
             if (!parent->inherits("QQuickFlickable"))
                 continue;
