@@ -398,17 +398,29 @@ private slots:
     void importedCoverIsUprightAndPixelsOnly_data() {
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("orientation");
-        QTest::addColumn<int>("redRow"); // where the stored left edge stands, upright
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("red"); // where the stored left edge stands, upright
+        QTest::addColumn<QPoint>("white");
         // 6 turns the stored picture a quarter clockwise, 8 a quarter the other way.
-        QTest::newRow("JPEG, 6") << QByteArray("jpeg") << 6 << 10;
-        QTest::newRow("JPEG, 8") << QByteArray("jpeg") << 8 << 390;
-        QTest::newRow("PNG, 6") << QByteArray("png") << 6 << 10;
-        QTest::newRow("PNG, 8") << QByteArray("png") << 8 << 390;
+        const QSize portrait(300, 400);
+        QTest::newRow("JPEG, 6") << QByteArray("jpeg") << 6 << portrait << QPoint(150, 10)
+                                 << QPoint(150, 390);
+        QTest::newRow("JPEG, 8") << QByteArray("jpeg") << 8 << portrait << QPoint(150, 390)
+                                 << QPoint(150, 10);
+        QTest::newRow("PNG, 6") << QByteArray("png") << 6 << portrait << QPoint(150, 10)
+                                << QPoint(150, 390);
+        QTest::newRow("PNG, 8") << QByteArray("png") << 8 << portrait << QPoint(150, 390)
+                                << QPoint(150, 10);
+        // No orientation EXIF knows: the picture stays as stored.
+        QTest::newRow("PNG, 9") << QByteArray("png") << 9 << QSize(400, 300) << QPoint(10, 150)
+                                << QPoint(390, 150);
     }
     void importedCoverIsUprightAndPixelsOnly() {
         QFETCH(QByteArray, type);
         QFETCH(int, orientation);
-        QFETCH(int, redRow);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, white);
         // Stored landscape with red on the left.
         QImage stored = filled(400, 300, Qt::white);
         for (int y = 0; y < 300; ++y)
@@ -422,9 +434,9 @@ private slots:
         const QString name = MetadataService(m_workspace).importCoverNow(QUrl::fromLocalFile(path));
         const QByteArray jpeg = TestFiles::read(inSources(name));
         const QImage cover = QImage::fromData(jpeg, "jpeg");
-        QCOMPARE(cover.size(), QSize(300, 400));
-        QVERIFY(qRed(cover.pixel(150, redRow)) > 200 && qGreen(cover.pixel(150, redRow)) < 60);
-        QVERIFY(qGreen(cover.pixel(150, 400 - redRow)) > 200);
+        QCOMPARE(cover.size(), size);
+        QVERIFY(qRed(cover.pixel(red)) > 200 && qGreen(cover.pixel(red)) < 60);
+        QVERIFY(qGreen(cover.pixel(white)) > 200);
         QVERIFY(!jpeg.contains("\xFF\xFE")); // no comment carried over
     }
 
