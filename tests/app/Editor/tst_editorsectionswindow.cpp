@@ -215,30 +215,33 @@ private slots:
         EditorWindow window({1040, 900}, disk);
         AppModel& model = window.app.model();
         BatchCoordinator& batch = *model.batch();
-        window.awaitImport({QUrl::fromLocalFile(window.tone(QStringLiteral("queued.wav"), 2))});
-        // The queued job holds at its free-space check until the gate opens.
-        disk->holdNextSpaceCheck();
-        batch.enqueue(model.sources(), model.recipe(), false);
-        QTRY_VERIFY(disk->gate.holding());
-        const QUuid held = batch.activeID();
-        QVERIFY(!held.isNull());
-
         const QList<double> seconds = {3, 4, 5};
         const QList<double> frequencies = {330, 550, 770};
-        QStringList parts;
+        QStringList files = {window.tone(QStringLiteral("queued.wav"), 2)};
         for (int part = 0; part < 3; ++part)
-            parts.append(window.tone(QStringLiteral("part%1.wav").arg(part + 1), seconds[part], {},
+            files.append(window.tone(QStringLiteral("part%1.wav").arg(part + 1), seconds[part], {},
                                      MediaFixtures::Format::wav, frequencies[part]));
-        window.open(parts);
+        window.open(files);
+        QList<MediaSource> queued;
         QSet<QUuid> merged;
-        for (const MediaSource& source : model.sources())
+        for (const MediaSource& source : model.sources()) {
             if (source.originalName.startsWith(u"part"))
                 merged.insert(source.id);
+            else
+                queued.append(source);
+        }
         model.setSelectedIDs(merged);
         window.click(QStringLiteral("mergeToggle"));
         window.click(QStringLiteral("format.WAV"));
         window.type(QStringLiteral("crossfadeSecondsInput"), QStringLiteral("1"));
         QCOMPARE(model.recipe().crossfadeSeconds, 1.0);
+
+        // The queued job holds at its free-space check until the gate opens.
+        disk->holdNextSpaceCheck();
+        batch.enqueue(queued, ConversionRecipe(), false);
+        QTRY_VERIFY(disk->gate.holding());
+        const QUuid held = batch.activeID();
+        QVERIFY(!held.isNull());
 
         PlaybackService& player = *model.playback();
         window.click(QStringLiteral("mergePreview"));
