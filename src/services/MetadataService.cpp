@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "EmbeddedArtwork.h"
 #include "PlatformError.h"
+#include "PngOrientation.h"
 #include "UuidText.h"
 
 #include <QBuffer>
@@ -66,10 +67,15 @@ QByteArray coverJpeg(QImageReader& reader) {
     if (!size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > maxPictureSide ||
         size.height() > maxPictureSide)
         fail();
+    const QImageIOHandler::Transformations pngTurn =
+        reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone
+            ? pngOrientation(*reader.device())
+            : QImageIOHandler::TransformationNone;
     reader.setScaledSize(thumbnailSize(size));
     QImage image;
     if (!reader.read(&image))
         fail();
+    image = upright(image, pngTurn);
     // Only the pixels: the writer would carry the picture's text chunks over as JPEG comments.
     QImage pixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
                   image.format());

@@ -137,43 +137,48 @@ SourceAdjustment clip(const MediaSource& source, const ConversionRecipe& recipe,
     return clip;
 }
 
-} // namespace
-
-QCoro::Task<QString> PreviewService::previewURL(MediaSource source) {
-    return m_executor.run([this, source = std::move(source)] { return previewNow(source); });
-}
-
-QString PreviewService::previewNow(const MediaSource& source) const {
+QString previewNow(const Workspace& workspace, const MediaSource& source,
+                   const std::stop_token& stop) {
     if (!source.isOpus)
-        return m_workspace.sourceURL(source);
+        return workspace.sourceURL(source);
     const QString name = QStringLiteral("preview-") + uuidText(source.id);
-    const QString cached = m_workspace.cache() + QLatin1Char('/') + name + QStringLiteral(".caf");
+    const QString cached = workspace.cache() + QLatin1Char('/') + name + QStringLiteral(".caf");
     if (QFileInfo::exists(cached))
         return cached;
     if (source.tracks.isEmpty())
         throw AudioError(AudioError::Code::noAudio);
     const int channels = int(source.tracks.first().channels);
-    m_workspace.checkSpace(saturated(std::trunc(source.duration * previewRate) * channels * 4));
+    workspace.checkSpace(saturated(std::trunc(source.duration * previewRate) * channels * 4));
 
     // A name of its own for each render, so that two renders of one source never share a file.
-    const QString target = m_workspace.temporary() + QLatin1Char('/') + name + QLatin1Char('-') +
+    const QString target = workspace.temporary() + QLatin1Char('/') + name + QLatin1Char('-') +
                            uuidText(QUuid::createUuid()) + QStringLiteral(".caf");
-    const RemovedOnExit cleanup(m_workspace.fileSystem(), target);
+    const RemovedOnExit cleanup(workspace.fileSystem(), target);
     FloatCafFile file(target, channels);
-    OpusPCMStream stream(m_workspace.sourceURL(source), AudioRange::fromSeconds(0, source.duration),
-                         previewRate, channels, {});
+    OpusPCMStream stream(workspace.sourceURL(source), AudioRange::fromSeconds(0, source.duration),
+                         previewRate, channels, stop);
     while (const std::optional<std::vector<float>> chunk = stream.next())
         file.write(*chunk);
     file.finish();
-    m_workspace.fileSystem().syncFile(target);
+    workspace.fileSystem().syncFile(target);
     try {
-        m_workspace.fileSystem().moveWithoutReplacing(target, cached);
+        workspace.fileSystem().moveWithoutReplacing(target, cached);
     } catch (const PlatformError&) {
         // Another render of this source got there first: its preview stays and serves.
         if (!QFileInfo::exists(cached))
             throw;
     }
     return cached;
+}
+
+} // namespace
+
+QCoro::Task<QString> PreviewService::previewURL(MediaSource source) {
+    // Named first: docs/coroutine-lambdas.md.
+    auto work = [workspace = m_workspace, source = std::move(source)](std::stop_token stop) {
+        return previewNow(workspace, source, stop);
+    };
+    return m_executor.run(std::move(work), {});
 }
 
 QCoro::Task<QString> PreviewService::mergeBoundary(QList<MediaSource> sources,
@@ -185,20 +190,20 @@ QCoro::Task<QString> PreviewService::mergeBoundary(QList<MediaSource> sources,
                                 uuidText(QUuid::createUuid()),
                             m_workspace.sources(), m_workspace.sharedFileSystem());
     // Named first: docs/coroutine-lambdas.md.
-    auto prepare = [preview, before = sources[boundary], after = sources[boundary + 1], recipe] {
+    auto render = [preview, before = sources[boundary], after = sources[boundary + 1],
+                   recipe](std::stop_token cancel) {
         preview.prepare();
-        return boundaryJob(before, after, recipe);
+        const ConversionJob job = boundaryJob(before, after, recipe);
+        // A WAV carries no tags, so the pipeline never asks for any.
+        const AudioPipeline pipeline(preview, [](const MediaSource&, const ConversionRecipe&) {
+            return ResolvedMetadata{};
+        });
+        const LibraryItem item = pipeline.convertNow(
+            job, [](const PipelineProgress&) {}, cancel);
+        return preview.outputURL(item);
     };
-    QCoro::Task<ConversionJob> preparing = m_executor.run(std::move(prepare));
-    const ConversionJob job = co_await preparing;
-
-    // A WAV carries no tags, so the pipeline never asks for any.
-    AudioPipeline pipeline(
-        preview, [](const MediaSource&, const ConversionRecipe&) { return ResolvedMetadata{}; });
-    QCoro::Task<LibraryItem> converting = pipeline.convert(
-        job, [](const PipelineProgress&) {}, std::move(stop));
-    const LibraryItem item = co_await converting;
-    co_return preview.outputURL(item);
+    QCoro::Task<QString> rendering = m_executor.run(std::move(render), std::move(stop));
+    co_return co_await rendering;
 }
 
 ConversionJob PreviewService::boundaryJob(const MediaSource& before, const MediaSource& after,

@@ -2,8 +2,8 @@
 
 #include "ConversionJob.h"
 #include "ConversionRecipe.h"
+#include "DetachedExecutor.h"
 #include "MediaSource.h"
-#include "SerialExecutor.h"
 #include "Workspace.h"
 
 #include <QCoroTask>
@@ -13,8 +13,9 @@
 #include <stop_token>
 
 // The audio the editing screens play before anything is converted: a playable file for one
-// source, and the sound of one join of a merge. Made for one call and dropped; its work runs on
-// the service's own serial executor and is awaited by its caller.
+// source, and the sound of one join of a merge. Made for one call and dropped, also while the
+// call runs: the work runs on the shared pool over copies, is awaited by its caller, and is
+// cancelled by the service's end.
 class PreviewService {
 public:
     // Seconds of each side that a join's preview plays at most.
@@ -23,8 +24,8 @@ public:
     explicit PreviewService(Workspace workspace) : m_workspace(std::move(workspace)) {}
 
     // The source's imported copy; for Ogg Opus, a 32-bit float CAF at 48 kHz decoded once and
-    // kept in "Waveforms" as "preview-<ID>.caf". Throws AudioError diskFull (nothing written)
-    // and the stream's or the file system's errors.
+    // kept in "Waveforms" as "preview-<ID>.caf". Throws AudioError diskFull (nothing written),
+    // the stream's or the file system's errors, and CancellationError once the service ends.
     QCoro::Task<QString> previewURL(MediaSource source);
 
     // Renders the join after sources[boundary] through a conversion pipeline of its own, over a
@@ -32,7 +33,7 @@ public:
     // and is left there; returns the 16-bit WAV in that workspace's "Library". Runs beside the
     // queue's conversions. Throws AudioError invalidSettings when no source follows the
     // boundary, noAudio or invalidRange for a side as boundaryJob does, and the pipeline's
-    // errors (CancellationError once `stop` is requested).
+    // errors (CancellationError once `stop` is requested or the service ends).
     QCoro::Task<QString> mergeBoundary(QList<MediaSource> sources, ConversionRecipe recipe,
                                        qint64 boundary, std::stop_token stop = {});
 
@@ -45,8 +46,6 @@ public:
                                      const ConversionRecipe& recipe);
 
 private:
-    QString previewNow(const MediaSource& source) const;
-
     Workspace m_workspace;
-    SerialExecutor m_executor;
+    DetachedExecutor m_executor;
 };

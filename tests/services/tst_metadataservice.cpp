@@ -3,6 +3,7 @@
 #include "FaultyFileSystem.h"
 #include "MediaFixtures.h"
 #include "MetadataService.h"
+#include "OrientedPicture.h"
 #include "PlatformError.h"
 #include "TestFiles.h"
 #include "TestSignal.h"
@@ -66,18 +67,6 @@ QByteArray withFrameSize(QByteArray jpeg, int width, int height) {
     qToBigEndian(quint16(height), jpeg.data() + frame + 5);
     qToBigEndian(quint16(width), jpeg.data() + frame + 7);
     return jpeg;
-}
-
-// The JPEG with an EXIF block giving its orientation.
-QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation) {
-    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
-    exif += char(orientation >> 8);
-    exif += char(orientation & 0xFF);
-    exif += QByteArray(6, '\0');
-    QByteArray segment("\xFF\xE1");
-    segment += char((exif.size() + 2) >> 8);
-    segment += char((exif.size() + 2) & 0xFF);
-    return jpeg.left(2) + segment + exif + jpeg.mid(2);
 }
 
 // libjpeg scales the first luminance quantiser with the quality: 6 at 80, 13 at 60, 20 at 40.
@@ -406,22 +395,48 @@ private slots:
         QCOMPARE(QImage::fromData(jpeg, "jpeg").size(), size);
     }
 
+    void importedCoverIsUprightAndPixelsOnly_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("red"); // where the stored left edge stands, upright
+        QTest::addColumn<QPoint>("white");
+        // 6 turns the stored picture a quarter clockwise, 8 a quarter the other way.
+        const QSize portrait(300, 400);
+        QTest::newRow("JPEG, 6") << QByteArray("jpeg") << 6 << portrait << QPoint(150, 10)
+                                 << QPoint(150, 390);
+        QTest::newRow("JPEG, 8") << QByteArray("jpeg") << 8 << portrait << QPoint(150, 390)
+                                 << QPoint(150, 10);
+        QTest::newRow("PNG, 6") << QByteArray("png") << 6 << portrait << QPoint(150, 10)
+                                << QPoint(150, 390);
+        QTest::newRow("PNG, 8") << QByteArray("png") << 8 << portrait << QPoint(150, 390)
+                                << QPoint(150, 10);
+        // No orientation EXIF knows: the picture stays as stored.
+        QTest::newRow("PNG, 9") << QByteArray("png") << 9 << QSize(400, 300) << QPoint(10, 150)
+                                << QPoint(390, 150);
+    }
     void importedCoverIsUprightAndPixelsOnly() {
-        // Stored landscape with red on the left; the EXIF orientation turns it a quarter clockwise.
+        QFETCH(QByteArray, type);
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, white);
+        // Stored landscape with red on the left.
         QImage stored = filled(400, 300, Qt::white);
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 100; ++x)
                 stored.setPixel(x, y, qRgb(255, 0, 0));
         stored.setText(QStringLiteral("Comment"), QString(20000, QLatin1Char('z')));
-        const QString path = inDir(QStringLiteral("rotated.jpg"));
-        TestFiles::write(path, withOrientation(encoded(stored, "jpeg"), 6));
+        const QString path = inDir(QStringLiteral("rotated.") + QString::fromLatin1(type));
+        TestFiles::write(path,
+                         withOrientation(encoded(stored, type.constData()), quint16(orientation)));
 
         const QString name = MetadataService(m_workspace).importCoverNow(QUrl::fromLocalFile(path));
         const QByteArray jpeg = TestFiles::read(inSources(name));
         const QImage cover = QImage::fromData(jpeg, "jpeg");
-        QCOMPARE(cover.size(), QSize(300, 400));
-        QVERIFY(qRed(cover.pixel(150, 10)) > 200 && qGreen(cover.pixel(150, 10)) < 60);
-        QVERIFY(qGreen(cover.pixel(150, 390)) > 200);
+        QCOMPARE(cover.size(), size);
+        QVERIFY(qRed(cover.pixel(red)) > 200 && qGreen(cover.pixel(red)) < 60);
+        QVERIFY(qGreen(cover.pixel(white)) > 200);
         QVERIFY(!jpeg.contains("\xFF\xFE")); // no comment carried over
     }
 

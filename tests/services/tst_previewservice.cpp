@@ -1,6 +1,7 @@
 #include "AudioError.h"
 #include "AudioPipeline.h"
 #include "AwaitTask.h"
+#include "CancellationError.h"
 #include "DecodedAudio.h"
 #include "FaultyFileSystem.h"
 #include "MediaFixtures.h"
@@ -11,6 +12,7 @@
 #include "TestFiles.h"
 #include "TestSignal.h"
 #include "UuidText.h"
+#include "WorkerGate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <semaphore>
 
 Q_DECLARE_METATYPE(std::optional<AudioRange>)
@@ -66,6 +69,18 @@ AudioRange seconds(double start, double end) {
 QString previewFiles(const QString& folder) {
     return TestFiles::entries(folder).filter(QStringLiteral("preview-")).join(QLatin1Char(','));
 }
+
+// The real disk, except that its free-space check, which every render makes before it decodes,
+// waits at the gate.
+class HeldSpaceCheck : public FaultyFileSystem {
+public:
+    QList<qint64> capacityFigures(const QString& path) const override {
+        gate.hold();
+        return FaultyFileSystem::capacityFigures(path);
+    }
+
+    mutable WorkerGate gate;
+};
 
 } // namespace
 
@@ -384,6 +399,43 @@ private slots:
         // Halfway through the crossfade, half of each side.
         QCOMPARE_LT(std::fabs(at(7) - (firstSide(9) + secondSide(1)) / 2), tolerance);
         QCOMPARE_LT(std::fabs(at(8.1) - secondSide(2.1)), tolerance);
+    }
+
+    // The screen that owns the service may close while it renders: the service's end cancels
+    // the render without waiting for it, and the render, which then goes on over its own
+    // copies, ends cancelled and leaves no file behind.
+    void droppedMidRender_data() {
+        QTest::addColumn<bool>("join");
+        QTest::newRow("Opus preview") << false;
+        QTest::newRow("merge join") << true;
+    }
+
+    void droppedMidRender() {
+        QFETCH(bool, join);
+        m_workspace.clearCache();
+        const QStringList folders = mergeFolders();
+        const auto disk = std::make_shared<HeldSpaceCheck>();
+        auto service =
+            std::make_unique<PreviewService>(Workspace(m_workspace.root(), std::nullopt, disk));
+        QCoro::Task<QString> rendering =
+            join ? service->mergeBoundary({m_first, m_second}, {}, 0) : service->previewURL(m_opus);
+        QTRY_VERIFY(disk->gate.holding());
+
+        service.reset();
+        QVERIFY2(disk->gate.holding(), "the service's end waited for the render");
+        disk->gate.open();
+        QVERIFY_THROWS_EXCEPTION(CancellationError,
+                                 awaitTask(std::move(rendering), longTaskDeadline));
+        QVERIFY(!QFileInfo::exists(cachedPreview(m_opus)));
+        QCOMPARE(previewFiles(m_workspace.temporary()), QString());
+        QStringList added = mergeFolders();
+        for (const QString& folder : folders)
+            added.removeOne(folder);
+        QCOMPARE(added.size(), join ? 1 : 0);
+        if (join) {
+            const Workspace left(m_workspace.temporary() + u'/' + added.first());
+            QCOMPARE(TestFiles::entries(left.library()), QStringList());
+        }
     }
 
     // The queue's own pipeline holds its conversion at its first report until the preview is

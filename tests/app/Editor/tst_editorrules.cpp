@@ -274,6 +274,27 @@ private slots:
         QCOMPARE(value ? QString::number(*value) : QStringLiteral("none"), expected);
     }
 
+    // What a field shows reads back as the same number, grouping and digits included.
+    void numberTextReadsBack_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("english") << "en_US" << 2.5 << "2.5";
+        QTest::newRow("english thousands") << "en_US" << 1234.25 << "1,234.25";
+        QTest::newRow("german") << "de_DE" << -0.1 << "-0,1";
+        QTest::newRow("whole") << "de_DE" << 3.0 << "3";
+        QTest::newRow("arabic digits") << "ar_EG" << 1.5 << QStringLiteral("١٫٥");
+    }
+
+    void numberTextReadsBack() {
+        QFETCH(QString, locale);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const QString shown = EditorRules::numberText(value, QLocale(locale));
+        QCOMPARE(shown, text);
+        QCOMPARE(EditorRules::parseNumber(shown, QLocale(locale)), std::optional(value));
+    }
+
     // Ranges in seconds; the results in ticks.
     void typedTimes_data() {
         QTest::addColumn<bool>("start");

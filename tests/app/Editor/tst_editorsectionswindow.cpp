@@ -2,16 +2,20 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "DecodedAudio.h"
+#include "EditorHarness.h"
 #include "EditorModel.h"
 #include "EmbeddedArtwork.h"
 #include "Localization.h"
 #include "LoudnessMeter.h"
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
+#include "OrientedPicture.h"
 #include "QueueDocuments.h"
+#include "TestFiles.h"
 #include "Tone.h"
 #include "UuidText.h"
 
+#include <QBuffer>
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QImage>
@@ -25,7 +29,9 @@ constexpr int conversionDeadline = 60'000;
 
 class EditorWindow {
 public:
-    explicit EditorWindow(QSize size = {1040, 900}) : app(size), media(folder.path()) {
+    explicit EditorWindow(QSize size = {1040, 900},
+                          std::shared_ptr<const FileSystem> disk = FileSystem::standard())
+        : app(size, {}, std::move(disk)), media(folder.path()) {
         QTRY_VERIFY(!app.model().batch()->recovering());
     }
 
@@ -46,10 +52,11 @@ public:
     }
 
     QString tone(const QString& name, double seconds, const QStringList& options = {},
-                 MediaFixtures::Format format = MediaFixtures::Format::wav) const {
+                 MediaFixtures::Format format = MediaFixtures::Format::wav,
+                 double frequency = 440) const {
         const int rate = 44100;
-        return media.write(name, format, makeTone(qint64(seconds * rate), 2, rate, 440, 0.5f), rate,
-                           2, options);
+        return media.write(name, format, makeTone(qint64(seconds * rate), 2, rate, frequency, 0.5f),
+                           rate, 2, options);
     }
 
     EditorModel* editor() const {
@@ -61,6 +68,8 @@ public:
     void reveal(const QString& name) const {
         QTRY_VERIFY2(app.item(name) && app.item(name)->isVisible(), qPrintable(name));
         QQuickItem* target = app.item(name);
+        // A section made a moment ago has its place only once the layout has run.
+        QTRY_VERIFY(app.settled());
         for (QQuickItem* parent = target->parentItem(); parent; parent = parent->parentItem()) {
             if (!parent->inherits("QQuickFlickable"))
                 continue;
@@ -159,10 +168,18 @@ private slots:
         window.type(QStringLiteral("tagValue.title"), QStringLiteral("Night Song"));
         window.choose(QStringLiteral("tag.artistBox"), 2); // clear
 
+        // Stored landscape with a red left edge; its EXIF orientation turns it a quarter
+        // clockwise, so upright it stands portrait with the red edge on top.
         QImage picture(1600, 800, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < 400; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
         const QString cover = window.folder.filePath(QStringLiteral("cover.png"));
-        QVERIFY(picture.save(cover));
+        TestFiles::write(cover, withOrientation(png, 6));
         window.click(QStringLiteral("coverButton"));
         QObject* picker = window.app.find(QStringLiteral("coverPicker"));
         QTRY_VERIFY(picker->property("visible").toBool());
@@ -186,7 +203,74 @@ private slots:
         const std::optional<QByteArray> art = EmbeddedArtwork::firstPicture(output);
         QVERIFY(art);
         const QImage embedded = QImage::fromData(*art, "JPEG");
-        QCOMPARE(embedded.size(), QSize(512, 256));
+        QCOMPARE(embedded.size(), QSize(256, 512));
+        QVERIFY(embedded.pixelColor(128, 20).red() > 200);
+        QVERIFY(embedded.pixelColor(128, 490).red() < 60);
+    }
+
+    // Three sources merged with a crossfade: the first join is heard while a queue job runs, and
+    // the merged file lasts as long as its parts less the crossfades, with no silence between.
+    void mergePreviewedBesideTheQueueThenConverted() {
+        const auto disk = std::make_shared<EditorDisk>();
+        EditorWindow window({1040, 900}, disk);
+        AppModel& model = window.app.model();
+        BatchCoordinator& batch = *model.batch();
+        const QList<double> seconds = {3, 4, 5};
+        const QList<double> frequencies = {330, 550, 770};
+        QStringList files = {window.tone(QStringLiteral("queued.wav"), 2)};
+        for (int part = 0; part < 3; ++part)
+            files.append(window.tone(QStringLiteral("part%1.wav").arg(part + 1), seconds[part], {},
+                                     MediaFixtures::Format::wav, frequencies[part]));
+        window.open(files);
+        QList<MediaSource> queued;
+        QSet<QUuid> merged;
+        for (const MediaSource& source : model.sources()) {
+            if (source.originalName.startsWith(u"part"))
+                merged.insert(source.id);
+            else
+                queued.append(source);
+        }
+        model.setSelectedIDs(merged);
+        window.click(QStringLiteral("mergeToggle"));
+        window.click(QStringLiteral("format.WAV"));
+        window.type(QStringLiteral("crossfadeSecondsInput"), QStringLiteral("1"));
+        QCOMPARE(model.recipe().crossfadeSeconds, 1.0);
+
+        // The queued job holds at its free-space check until the gate opens.
+        disk->holdNextSpaceCheck();
+        batch.enqueue(queued, ConversionRecipe(), false);
+        QTRY_VERIFY(disk->gate.holding());
+        const QUuid held = batch.activeID();
+        QVERIFY(!held.isNull());
+
+        PlaybackService& player = *model.playback();
+        window.click(QStringLiteral("mergePreview"));
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying() || model.error(), conversionDeadline);
+        QCOMPARE(model.error().value_or(QString()), QString());
+        QVERIFY2(disk->gate.holding(), "the preview waited for the queue");
+        QCOMPARE(batch.activeID(), held);
+        // The first join: all of the first part and of the second, overlapping by a second.
+        const int rate = 44100;
+        QVERIFY(player.loadedURL().contains(u"/merge-"));
+        QVERIFY(std::abs(decodeWithFFmpeg(player.loadedURL()).frames - 6 * rate) <= 1);
+        QTRY_COMPARE(window.app.item(QStringLiteral("mergePreview"))->property("text").toString(),
+                     L(QStringLiteral("merge.preview")));
+
+        disk->gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(batch.library().size() == 1, conversionDeadline);
+        QString output;
+        window.convert(output);
+        const DecodedAudio audio = decodeWithFFmpeg(output);
+        QVERIFY2(std::abs(audio.frames - 10 * rate) <= 1,
+                 qPrintable(QString::number(audio.frames)));
+        // Every hundredth of a second sounds, the joins too.
+        const qint64 slice = rate / 100;
+        for (qint64 start = 0; start + slice <= audio.frames; start += slice) {
+            const std::vector<float> part(audio.samples.begin() + start * audio.channels,
+                                          audio.samples.begin() + (start + slice) * audio.channels);
+            QVERIFY2(channelRms(part, audio.channels, 0) > 0.1,
+                     qPrintable(QStringLiteral("silent at %1 s").arg(double(start) / rate)));
+        }
     }
 
     void presetsSavedAppliedEditedDeleted() {

@@ -20,11 +20,6 @@ constexpr double skipSeconds = 10;
 constexpr double minimumZoom = 1;
 constexpr double maximumZoom = 6;
 
-// What the app would write in the device's own number format, as a typed field shows it.
-QString deviceNumber(double value) {
-    return QLocale::system().toString(value, 'f', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 EditorModel::EditorModel(QObject* parent) : QObject(parent) {}
@@ -385,11 +380,12 @@ EditorRules::SliderBounds EditorModel::endBounds() const {
 }
 
 QString EditorModel::startText() const {
-    return range() ? deviceNumber(range()->startSeconds()) : QString();
+    return range() ? EditorRules::numberText(range()->startSeconds(), QLocale::system())
+                   : QString();
 }
 
 QString EditorModel::endText() const {
-    return range() ? deviceNumber(range()->endSeconds()) : QString();
+    return range() ? EditorRules::numberText(range()->endSeconds(), QLocale::system()) : QString();
 }
 
 QStringList EditorModel::extraRangeTexts() const {

@@ -68,6 +68,10 @@ std::optional<double> parseNumber(const QString& text, const QLocale& locale) {
     return value;
 }
 
+QString numberText(double value, const QLocale& locale) {
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
 std::optional<AudioRange> typedStart(double seconds, const AudioRange& range) {
     if (!std::isfinite(seconds))
         return std::nullopt;

@@ -39,6 +39,8 @@ QString titleKey(bool merge);
 // A number typed under the locale; nothing for text that is no number, and for NaN and the
 // infinities, which QLocale reads from "nan" and "inf".
 std::optional<double> parseNumber(const QString& text, const QLocale& locale);
+// The number as a field shows it under the locale: as few digits as read back the same.
+QString numberText(double value, const QLocale& locale);
 
 // A typed start or end: at least 1 ms short of the other end, then within 0 ... duration, the
 // outer bound applied last. NaN and the infinities give nothing: such an entry changes nothing.

@@ -66,7 +66,7 @@ std::optional<double> EditorSectionModel::typed(const QString& text) {
 }
 
 QString EditorSectionModel::deviceNumber(double value) {
-    return QLocale::system().toString(value, 'f', QLocale::FloatingPointShortest);
+    return EditorRules::numberText(value, QLocale::system());
 }
 
 QStringList EditorSectionModel::formatTexts() const {
