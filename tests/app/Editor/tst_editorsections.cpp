@@ -311,7 +311,8 @@ private slots:
         QCOMPARE(harness.model->error(), std::optional(L(QStringLiteral("error.invalidSettings"))));
     }
 
-    // A second press cancels the render: no message, nothing plays, the button comes back.
+    // A second press cancels the render: no message, nothing plays, the button comes back and the
+    // cache is free again.
     void mergePreviewCancelled() {
         EditorHarness harness;
         harness.import(QStringLiteral("a.wav"), 20);
@@ -320,11 +321,14 @@ private slots:
         EditorMergeModel merge;
         merge.setEditor(&editor);
         merge.preview();
+        // The render writes where clearing the cache would delete it.
+        QVERIFY(harness.model->busyWithCache());
         merge.preview();
         QVERIFY(merge.previewing());
         QTRY_VERIFY(!merge.previewing());
         QCOMPARE(harness.model->error(), std::nullopt);
         QVERIFY(!harness.model->playback()->isPlaying());
+        QTRY_VERIFY(!harness.model->busyWithCache());
     }
 
     void adjustmentSheetSavesAndResets() {

@@ -79,8 +79,11 @@ QCoro::Task<> EditorMergeModel::render(quint64 request, std::stop_token stop) {
     const ConversionRecipe recipe = this->recipe();
     try {
         PreviewService service(app->workspace());
+        // The join is rendered into the temporary folder, which clearing the cache would empty.
+        CacheHold hold = app->holdCache();
         QCoro::Task<QString> rendering = service.mergeBoundary(sources, recipe, m_boundary, stop);
         const QString url = co_await rendering;
+        hold.release();
         throwIfCancelled(stop);
         // An edit during the render makes the preview stale: it is dropped without a word.
         if (app && app->recipe() == recipe && app->selectedSources() == sources) {

@@ -1,11 +1,9 @@
 #include "EditorModel.h"
 
 #include "AppModel.h"
-#include "CancellationError.h"
 #include "DisplayText.h"
-#include "ErrorText.h"
 #include "Localization.h"
-#include "PreviewService.h"
+#include "PreviewPlay.h"
 #include "UuidText.h"
 #include "WaveformService.h"
 
@@ -254,31 +252,12 @@ void EditorModel::togglePlay() {
 QCoro::Task<> EditorModel::play(quint64 press) {
     const QPointer self(this);
     const QPointer app(m_app);
-    const auto wanted = [&] { return self && app && self->m_press == press; };
-    const MediaSource source = selected().first();
-    PlaybackService* const player = app->playback();
-    try {
-        PreviewService preview(app->workspace());
-        // An Opus source is rendered into the cache first.
-        CacheHold rendering = app->holdCache();
-        QCoro::Task<QString> locating = preview.previewURL(source);
-        const QString url = co_await locating;
-        rendering.release();
-        if (!wanted())
-            co_return;
-        const qint64 track = app->recipe().trackIndex;
-        if (player->loadedURL() != url || player->loadedTrack() != track) {
-            QCoro::Task<> loading = player->load(url, track, app->recipe().range);
-            co_await loading;
-            if (!wanted())
-                co_return;
-        }
-        player->toggle();
-    } catch (const CancellationError&) { // overtaken by a stop or a later load
-    } catch (const std::exception& error) {
-        if (wanted())
-            app->setError(errorText(error));
-    }
+    const auto wanted = [self, app, press] { return self && app && self->m_press == press; };
+    const auto report = [app](const QString& text) { app->setError(text); };
+    const ConversionRecipe recipe = app->recipe();
+    QCoro::Task<> playing =
+        playPreview(app, selected().first(), recipe.trackIndex, recipe.range, wanted, report);
+    co_await playing;
 }
 
 void EditorModel::skipBack() {

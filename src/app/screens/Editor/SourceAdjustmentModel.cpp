@@ -2,12 +2,11 @@
 
 #include "AdjustmentRules.h"
 #include "AppModel.h"
-#include "CancellationError.h"
 #include "EditorRules.h"
 #include "ErrorText.h"
 #include "FormatRules.h"
 #include "Localization.h"
-#include "PreviewService.h"
+#include "PreviewPlay.h"
 #include "UuidText.h"
 #include "WaveformService.h"
 
@@ -255,30 +254,11 @@ void SourceAdjustmentModel::togglePlay() {
 
 QCoro::Task<> SourceAdjustmentModel::play(quint64 press) {
     const QPointer self(this);
-    const QPointer app(this->app());
-    const auto wanted = [&] { return self && app && self->m_press == press; };
-    const MediaSource source = *m_source;
-    const qint64 track = m_edit.trackIndex;
-    const std::optional<AudioRange> range = m_edit.range;
-    try {
-        PreviewService preview(app->workspace());
-        QCoro::Task<QString> locating = preview.previewURL(source);
-        const QString url = co_await locating;
-        if (!wanted())
-            co_return;
-        PlaybackService* const player = app->playback();
-        if (player->loadedURL() != url || player->loadedTrack() != track) {
-            QCoro::Task<> loading = player->load(url, track, range);
-            co_await loading;
-            if (!wanted())
-                co_return;
-        }
-        player->toggle();
-    } catch (const CancellationError&) { // overtaken by a stop or a later load
-    } catch (const std::exception& error) {
-        if (wanted())
-            self->setError(errorText(error));
-    }
+    const auto wanted = [self, press] { return self && self->m_press == press; };
+    const auto report = [self](const QString& text) { self->setError(text); };
+    QCoro::Task<> playing =
+        playPreview(app(), *m_source, m_edit.trackIndex, m_edit.range, wanted, report);
+    co_await playing;
 }
 
 void SourceAdjustmentModel::seek(double seconds) {
