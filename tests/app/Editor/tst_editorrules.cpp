@@ -1,5 +1,6 @@
 #include "EditorRules.h"
 #include "RecipeHistory.h"
+#include "SourceWithTracks.h"
 #include "UuidText.h"
 
 #include <QTest>
@@ -14,18 +15,6 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-MediaSource sourceWithTracks(const QString& name, const QList<double>& durations) {
-    MediaSource source;
-    source.originalName = name;
-    for (qsizetype i = 0; i < durations.size(); ++i) {
-        AudioTrackInfo track;
-        track.id = i;
-        track.duration = durations[i];
-        source.tracks.append(track);
-    }
-    return source;
-}
 
 QList<MediaSource> abc() {
     return {sourceWithTracks(QStringLiteral("A"), {}), sourceWithTracks(QStringLiteral("B"), {}),

@@ -3,6 +3,7 @@
 #include "FormatRules.h"
 #include "MetadataRules.h"
 #include "PresetRules.h"
+#include "SourceWithTracks.h"
 #include "SummaryRules.h"
 #include "UserDefaults.h"
 #include "UuidText.h"
@@ -16,17 +17,9 @@ namespace {
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-MediaSource sourceWithTracks(const QList<double>& durations, double duration = 0) {
-    MediaSource source;
-    source.originalName = QStringLiteral("Live at the Hall.mp4");
-    source.duration = duration;
-    for (qsizetype i = 0; i < durations.size(); ++i) {
-        AudioTrackInfo track;
-        track.id = i;
-        track.duration = durations[i];
-        source.tracks.append(track);
-    }
-    return source;
+// The recording the name template tests read.
+MediaSource hallRecording(const QList<double>& trackDurations, double duration = 0) {
+    return sourceWithTracks(QStringLiteral("Live at the Hall.mp4"), trackDurations, duration);
 }
 
 QString ticks(const std::optional<AudioRange>& range) {
@@ -133,7 +126,7 @@ private slots:
         QFETCH(QList<qint64>, candidates);
         QList<MediaSource> selected;
         if (tracks >= 0)
-            selected.append(sourceWithTracks(QList<double>(tracks, 10.0)));
+            selected.append(hallRecording(QList<double>(tracks, 10.0)));
         QList<qint64> ids;
         for (const AudioTrackInfo& track :
              FormatRules::extraTrackCandidates(selected, trackIndex, merge))
@@ -318,7 +311,7 @@ private slots:
         QFETCH(QString, preview);
         const std::optional<QString> stored =
             nameTemplate.isValid() ? std::optional(nameTemplate.toString()) : std::nullopt;
-        QCOMPARE(MetadataRules::templatePreview(stored, sourceWithTracks({1}),
+        QCOMPARE(MetadataRules::templatePreview(stored, hallRecording({1}),
                                                 *fromRawValue<OutputFormat>(format)),
                  preview);
     }
@@ -379,7 +372,7 @@ private slots:
         QFETCH(qint64, recipeTrack);
         QFETCH(qint64, track);
         QFETCH(double, gain);
-        const MediaSource source = sourceWithTracks({10, 5});
+        const MediaSource source = hallRecording({10, 5});
         ConversionRecipe recipe;
         recipe.gainDB = -2;
         recipe.trackIndex = recipeTrack;
@@ -395,7 +388,7 @@ private slots:
     }
 
     void adjustmentDuration() {
-        const MediaSource source = sourceWithTracks({10, 5}, 12);
+        const MediaSource source = hallRecording({10, 5}, 12);
         QCOMPARE(AdjustmentRules::duration(source, 1), 5.0);
         QCOMPARE(AdjustmentRules::duration(source, 2), 12.0);
         QCOMPARE(AdjustmentRules::duration(source, -1), 12.0);
@@ -471,8 +464,8 @@ private slots:
         QFETCH(bool, mapped);
         QFETCH(QString, code);
         QFETCH(int, writes);
-        const MediaSource source = sourceWithTracks({10, 5});
-        const MediaSource other = sourceWithTracks({10});
+        const MediaSource source = hallRecording({10, 5});
+        const MediaSource other = hallRecording({10});
         ConversionRecipe recipe;
         if (mapped)
             recipe.sourceAdjustments =
@@ -495,8 +488,8 @@ private slots:
     }
 
     void adjustmentReset() {
-        const MediaSource source = sourceWithTracks({10});
-        const MediaSource other = sourceWithTracks({10});
+        const MediaSource source = hallRecording({10});
+        const MediaSource other = hallRecording({10});
         QVERIFY(!AdjustmentRules::reset(ConversionRecipe(), source).sourceAdjustments);
         ConversionRecipe recipe;
         recipe.sourceAdjustments = QMap<QString, SourceAdjustment>{
