@@ -213,6 +213,8 @@ void LibraryViewTest::fullSwipeAsksToDelete() {
     for (int step = 1; step <= 20; ++step)
         QTest::mouseMove(app.window(),
                          (start - QPointF(row->width() * 0.85 * step / 20, 0)).toPoint());
+    // What the swipe uncovers goes with its row, not left over when the row goes.
+    QCOMPARE(app.find(QStringLiteral("swipeDelete"))->parent(), row);
     QTest::mouseRelease(app.window(), Qt::LeftButton, {},
                         (start - QPointF(row->width() * 0.85, 0)).toPoint());
     QTRY_VERIFY(app.opened(QStringLiteral("deleteDialog")));

@@ -211,6 +211,7 @@ Page {
                 id: swipeDelete
                 Rectangle {
                     objectName: "swipeDelete"
+                    ItemOwner.owner: row
                     width: row.width
                     height: row.height
                     color: Theme.destructive
