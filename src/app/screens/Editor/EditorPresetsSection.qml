@@ -37,15 +37,23 @@ EditorSection {
                 color: Theme.accent
             }
             onClicked: presets.apply(row.modelData.id)
-            swipe.right: Button {
-                objectName: "presetDelete." + row.modelData.name
-                height: row.height
-                anchors.right: parent.right
-                text: Texts.t("delete", Texts.revision)
-                font.capitalization: Font.MixedCase
-                palette.button: Theme.destructive
-                palette.buttonText: Theme.buttonTitle
-                onClicked: presets.remove(row.modelData.id)
+            // The trailing edge uncovers the delete button.
+            swipe.left: row.mirrored ? presetDelete : null
+            swipe.right: row.mirrored ? null : presetDelete
+            Component {
+                id: presetDelete
+                Button {
+                    objectName: "presetDelete." + row.modelData.name
+                    // Qt gives what a swipe makes only a visual parent: the row frees it.
+                    ItemOwner.owner: row
+                    height: row.height
+                    anchors.right: parent.right
+                    text: Texts.t("delete", Texts.revision)
+                    font.capitalization: Font.MixedCase
+                    palette.button: Theme.destructive
+                    palette.buttonText: Theme.buttonTitle
+                    onClicked: presets.remove(row.modelData.id)
+                }
             }
             // A full swipe deletes at once.
             swipe.onCompleted: presets.remove(row.modelData.id)
