@@ -105,6 +105,7 @@ class LibraryViewTest : public QObject {
 private slots:
     void emptyLibraryShowsTheEmptyStateWhateverTheSearch();
     void searchAndSortFromTheWindow();
+    void searchFromFarDownShowsTheFirstMatch();
     void renameAndDeleteReachTheDisk();
     void fullSwipeAsksToDelete();
     void selectedItemsPackIntoAZipOthersRead();
@@ -145,6 +146,29 @@ void LibraryViewTest::searchAndSortFromTheWindow() {
     QTRY_COMPARE(rowTitles(app), QStringList());
     QVERIFY(app.item(QStringLiteral("libraryList"))->isVisible());
     QVERIFY(!app.shows(QStringLiteral("libraryEmpty")));
+}
+
+// The rows a search replaces start at the top, wherever the list stood.
+void LibraryViewTest::searchFromFarDownShowsTheFirstMatch() {
+    QList<LibraryFixture::Entry> many;
+    for (int k = 0; k < 60; ++k)
+        many.append(
+            {(k % 10 == 0 ? QStringLiteral("Take ") : QStringLiteral("Memo ")) + QString::number(k),
+             OutputFormat::mp3, 30, 1000});
+    AppHarness app({400, 780},
+                   [&](const Workspace& workspace) { LibraryFixture::write(workspace, many); });
+    showLibrary(app);
+    QQuickItem* list = app.item(QStringLiteral("libraryList"));
+    QTRY_VERIFY(list->property("count").toInt() == 60);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryRow59")));
+    typeSearch(app, QStringLiteral("take"));
+    QTRY_COMPARE(list->property("count").toInt(), 6);
+    QTRY_VERIFY(app.settled());
+    QCOMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryRow0")));
+    QCOMPARE(app.find(QStringLiteral("libraryRow0"))->property("text").toString(),
+             QStringLiteral("Take 0"));
 }
 
 void LibraryViewTest::renameAndDeleteReachTheDisk() {
