@@ -38,6 +38,14 @@ bool moving(QObject* object) {
         return object->property("visible").toBool() != object->property("opened").toBool();
     if (object->inherits("QQuickStackView"))
         return object->property("busy").toBool();
+    // A view's highlight slides to the current item (Material's tab bar marks the tab so): until
+    // it arrives it marks another.
+    if (object->inherits("QQuickItemView") &&
+        object->property("highlightFollowsCurrentItem").toBool()) {
+        const auto* highlight = object->property("highlightItem").value<QQuickItem*>();
+        const auto* current = object->property("currentItem").value<QQuickItem*>();
+        return highlight && current && highlight->position() != current->position();
+    }
     return false;
 }
 
