@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "Tone.h"
 #include "UuidText.h"
 
@@ -435,9 +436,7 @@ void EditorViewTest::oneAlertAtATime() {
 }
 
 void EditorViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    RenderTable::addColumns();
     QTest::addColumn<int>("sources");
     QTest::addColumn<bool>("trimmed");
     // Hold the analysis halfway: the waveform as far as it got.
@@ -465,15 +464,11 @@ void EditorViewTest::renders_data() {
 }
 
 void EditorViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(int, sources);
     QFETCH(bool, trimmed);
     QFETCH(bool, halfAnalysed);
-    Editor editor(size);
-    editor.app.settings().setAppearance(appearance);
-    editor.app.settings().setLanguage(language);
+    Editor editor(RenderTable::size());
+    RenderTable::apply(editor.app);
     const QStringList names{"Morning walk field recording.wav", "Interview take 2.wav",
                             "Theme.wav"};
     // Long enough that the analysis reports its progress many times.

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "LibraryFixture.h"
 #include "Localization.h"
+#include "RenderTable.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -340,9 +341,7 @@ void LibraryViewTest::gridOfCardsOpensTheResult() {
 }
 
 void LibraryViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    RenderTable::addColumns();
     QTest::addColumn<bool>("withItems");
     QTest::addColumn<bool>("grid");
     // What the screen is doing: "", "select", "search", "rename" or "delete".
@@ -374,18 +373,14 @@ void LibraryViewTest::renders_data() {
 }
 
 void LibraryViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(bool, withItems);
     QFETCH(bool, grid);
     QFETCH(QString, state);
-    AppHarness app(size, [&](const Workspace& workspace) {
+    AppHarness app(RenderTable::size(), [&](const Workspace& workspace) {
         if (withItems)
             LibraryFixture::write(workspace, fiveItems);
     });
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    RenderTable::apply(app);
     app.settings().setLibraryGrid(grid);
     showLibrary(app);
     const QString first = grid ? QStringLiteral("libraryCard") : QStringLiteral("libraryRow");

@@ -2,6 +2,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "UuidText.h"
 
@@ -231,9 +232,7 @@ void PresetsViewTest::menuKeysOpenTheMenu() {
 }
 
 void PresetsViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    RenderTable::addColumns();
     QTest::addColumn<bool>("withPresets");
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
@@ -263,14 +262,10 @@ void PresetsViewTest::renders_data() {
 }
 
 void PresetsViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(bool, withPresets);
     QFETCH(QString, popup);
-    AppHarness app(size, withPresets ? savePresets : AppHarness::Prepare());
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), withPresets ? savePresets : AppHarness::Prepare());
+    RenderTable::apply(app);
     openPresets(app);
     if (popup == QStringLiteral("presetMenu"))
         openMenu(app, rowOf(app, QStringLiteral("A")));

@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "Tone.h"
 #include "UuidText.h"
@@ -354,9 +355,7 @@ private slots:
     }
 
     void renders_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("appearance");
-        QTest::addColumn<QString>("language");
+        RenderTable::addColumns();
         QTest::addColumn<bool>("withLoudness");
         QTest::addColumn<QString>("state");
         const QSize wide(1040, 900);
@@ -382,14 +381,10 @@ private slots:
     }
 
     void renders() {
-        QFETCH(QSize, size);
-        QFETCH(QString, appearance);
-        QFETCH(QString, language);
         QFETCH(bool, withLoudness);
         QFETCH(QString, state);
-        AppHarness app(size, library(withLoudness, state != u"lost"));
-        app.settings().setAppearance(appearance);
-        app.settings().setLanguage(language);
+        AppHarness app(RenderTable::size(), library(withLoudness, state != u"lost"));
+        RenderTable::apply(app);
         const auto sheet = present(app);
         if (state == u"loading")
             app.model().playback()->stop();

@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "Tone.h"
 #include "UserDefaults.h"
@@ -239,9 +240,7 @@ void SettingsViewTest::helpRowsOpenTheirPages() {
 }
 
 void SettingsViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    RenderTable::addColumns();
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
     const QSize wide(1040, 740);
@@ -272,13 +271,9 @@ void SettingsViewTest::renders_data() {
 }
 
 void SettingsViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(QString, popup);
-    AppHarness app(size, writeLibrary);
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), writeLibrary);
+    RenderTable::apply(app);
     app.model().setTab(3);
     QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
     awaitTask(app.model().batch()->awaitRecovery());

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Localization.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
@@ -324,9 +325,7 @@ void WindowTest::largeTextGivesOneToolColumn() {
 }
 
 void WindowTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    RenderTable::addColumns();
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
     QTest::addColumn<bool>("withSource");
@@ -378,14 +377,10 @@ void WindowTest::qmlChainsOnTheImport() {
 }
 
 void WindowTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(QString, popup);
     QFETCH(bool, withSource);
-    AppHarness app(size, withSource ? writeDraftWithSource : AppHarness::Prepare());
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), withSource ? writeDraftWithSource : AppHarness::Prepare());
+    RenderTable::apply(app);
     if (popup == QStringLiteral("editorSheet"))
         app.model().setShowEditor(true);
     if (popup == QStringLiteral("queueSheet"))

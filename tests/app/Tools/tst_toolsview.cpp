@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "OpenSourceNotice.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 
 #include <QJSEngine>
@@ -228,9 +229,7 @@ void ToolsViewTest::noticesStayLeftToRightInArabic() {
 }
 
 void ToolsViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    RenderTable::addColumns();
     // The help topic shown over the tools screen; none when empty.
     QTest::addColumn<QString>("topic");
     // The notice opened on the licences page; none when empty.
@@ -268,14 +267,10 @@ void ToolsViewTest::renders_data() {
 }
 
 void ToolsViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(QString, topic);
     QFETCH(QString, notice);
-    AppHarness app(size);
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size());
+    RenderTable::apply(app);
     app.model().setTab(1);
     QTRY_VERIFY(app.shows(QStringLiteral("toolsView")));
     if (!topic.isEmpty())
