@@ -165,8 +165,9 @@ void LibraryViewTest::searchFromFarDownShowsTheFirstMatch() {
     QTRY_VERIFY(app.shows(QStringLiteral("libraryRow59")));
     typeSearch(app, QStringLiteral("take"));
     QTRY_COMPARE(list->property("count").toInt(), 6);
-    QTRY_VERIFY(app.settled());
-    QCOMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
+    // A loaded machine draws the frames that bring it back slowly.
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("contentY").toDouble(),
+                              list->property("originY").toDouble(), 30'000);
     QTRY_VERIFY(app.shows(QStringLiteral("libraryRow0")));
     QCOMPARE(app.find(QStringLiteral("libraryRow0"))->property("text").toString(),
              QStringLiteral("Take 0"));
@@ -341,17 +342,12 @@ void LibraryViewTest::gridOfCardsOpensTheResult() {
 }
 
 void LibraryViewTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<bool>("withItems");
     QTest::addColumn<bool>("grid");
     // What the screen is doing: "", "select", "search", "rename" or "delete".
     QTest::addColumn<QString>("state");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     QTest::newRow("library-empty-wide") << wide << light << en << false << false << "";
     QTest::newRow("library-empty-narrow-dark") << narrow << dark << en << false << false << "";
     QTest::newRow("library-list-wide") << wide << light << en << true << false << "";

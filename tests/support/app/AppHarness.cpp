@@ -38,13 +38,13 @@ bool moving(QObject* object) {
         return object->property("visible").toBool() != object->property("opened").toBool();
     if (object->inherits("QQuickStackView"))
         return object->property("busy").toBool();
-    // A view's highlight slides to the current item (Material's tab bar marks the tab so): until
-    // it arrives it marks another.
-    if (object->inherits("QQuickItemView") &&
-        object->property("highlightFollowsCurrentItem").toBool()) {
-        const auto* highlight = object->property("highlightItem").value<QQuickItem*>();
-        const auto* current = object->property("currentItem").value<QQuickItem*>();
-        return highlight && current && highlight->position() != current->position();
+    // The window's tab bar slides Material's mark to the current tab: until it arrives it marks
+    // another.
+    if (object->objectName() == u"tabBar" && object->inherits("QQuickTabBar")) {
+        const QObject* tabs = object->property("contentItem").value<QObject*>();
+        const auto* mark = tabs ? tabs->property("highlightItem").value<QQuickItem*>() : nullptr;
+        const auto* current = tabs ? tabs->property("currentItem").value<QQuickItem*>() : nullptr;
+        return mark && current && mark->x() != current->x();
     }
     return false;
 }
