@@ -436,16 +436,14 @@ void EditorViewTest::oneAlertAtATime() {
 }
 
 void EditorViewTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<int>("sources");
     QTest::addColumn<bool>("trimmed");
     // Hold the analysis halfway: the waveform as far as it got.
     QTest::addColumn<bool>("halfAnalysed");
     const QSize wide(1040, 900);
     const QSize narrow(420, 900);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
     QTest::newRow("editor-wide-one-source") << wide << light << en << 1 << false << false;
     QTest::newRow("editor-narrow-one-source") << narrow << light << en << 1 << false << false;
     QTest::newRow("editor-wide-empty") << wide << light << en << 0 << false << false;

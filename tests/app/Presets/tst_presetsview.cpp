@@ -232,18 +232,13 @@ void PresetsViewTest::menuKeysOpenTheMenu() {
 }
 
 void PresetsViewTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<bool>("withPresets");
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
     // Tall enough for the saved presets too.
     const QSize whole(400, 1100);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString none;
     const QString menu = QStringLiteral("presetMenu");
     QTest::newRow("presets-wide-light") << wide << light << en << true << none;

@@ -241,14 +241,10 @@ void QueueViewTest::runningJobShowsProgressAndCancels() {
 }
 
 void QueueViewTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<bool>("withJobs");
     QTest::addColumn<bool>("resultOpen");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
     // Each row's name is its picture's.
     QTest::newRow("queue-jobs-wide-light") << wide << light << en << true << false;
     QTest::newRow("queue-jobs-tall-light") << QSize(1040, 1400) << light << en << true << false;

@@ -240,18 +240,13 @@ void SettingsViewTest::helpRowsOpenTheirPages() {
 }
 
 void SettingsViewTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
     // Tall enough for the whole page, its help and version too.
     const QSize wholeWide(1040, 1300);
     const QSize wholeNarrow(400, 1500);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString none;
     QTest::newRow("settings-wide-light") << wide << light << en << none;
     QTest::newRow("settings-wide-dark") << wide << dark << en << none;

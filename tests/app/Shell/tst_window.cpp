@@ -325,16 +325,11 @@ void WindowTest::largeTextGivesOneToolColumn() {
 }
 
 void WindowTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
     QTest::addColumn<bool>("withSource");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString none;
     const QString editor = QStringLiteral("editorSheet");
     const QString queue = QStringLiteral("queueSheet");

@@ -229,17 +229,12 @@ void ToolsViewTest::noticesStayLeftToRightInArabic() {
 }
 
 void ToolsViewTest::renders_data() {
-    RenderTable::addColumns();
+    using namespace RenderTable;
+    addColumns();
     // The help topic shown over the tools screen; none when empty.
     QTest::addColumn<QString>("topic");
     // The notice opened on the licences page; none when empty.
     QTest::addColumn<QString>("notice");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString ja = QStringLiteral("ja");
     const QString licenses = QStringLiteral("licenses");
     const QString lame = QStringLiteral("LAME-COPYING");
