@@ -1,5 +1,4 @@
 #include "AppHarness.h"
-#include "RenderTable.h"
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "DecodedAudio.h"
@@ -10,6 +9,7 @@
 #include "MediaFixtures.h"
 #include "MediaProbe.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "Tone.h"
 #include "UuidText.h"
 
