@@ -76,6 +76,10 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
 AppModel::AppModel(Workspace workspace, QObject* parent)
     : AppModel(std::move(workspace), Options(), parent) {}
 
+AppModel::~AppModel() {
+    m_inboxStop.request_stop();
+}
+
 CacheHold AppModel::holdCache() {
     ++m_cacheHolds;
     updateBusyWithCache();
@@ -315,9 +319,11 @@ QCoro::Task<> AppModel::receiveInbox() {
     };
     edit.adopt = [this](const MediaSource& source) { return adoptShared(source); };
     edit.report = [this](const QString& text) { setError(text); };
-    QCoro::Task<> pickUp = m_inboxPickup.receive(*folder, workspace(), std::move(edit));
+    const std::stop_token stop = m_inboxStop.get_token();
+    QCoro::Task<> pickUp = m_inboxPickup.receive(*folder, workspace(), std::move(edit), stop);
     co_await pickUp;
-    m_receivingInbox = false;
+    if (!stop.stop_requested()) // else the model is gone
+        m_receivingInbox = false;
 }
 
 bool AppModel::adoptShared(const MediaSource& source) {

@@ -25,6 +25,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <stop_token>
 
 // The one object every screen binds to: the user's unfinished edit, written through to
 // "draft.json" on every change and restored at start, the flags the screens share, and the ways
@@ -70,6 +71,7 @@ public:
     // nothing.
     explicit AppModel(Workspace workspace, Options options, QObject* parent = nullptr);
     explicit AppModel(Workspace workspace, QObject* parent = nullptr);
+    ~AppModel() override;
 
     // "Brevanta Demo.wav" beside the program, or in its installed data folder.
     static QString shippedDemoFile();
@@ -212,6 +214,8 @@ private:
     bool m_busyWithCache = true; // until the recovery has ended
     bool m_loadingDraft = true;
     ShareInboxPickup m_inboxPickup;
+    // Requested as the model goes: a pick-up under way ends instead of resuming into it.
+    std::stop_source m_inboxStop;
     // Last, so that it is the first to go and the model ends only once its saves have landed.
     DraftWriter m_draftWriter;
 };

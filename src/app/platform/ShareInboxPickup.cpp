@@ -50,7 +50,8 @@ QString withoutSharePrefix(const QString& name) {
 ShareInboxPickup::ShareInboxPickup(ImporterFactory makeImporter)
     : m_makeImporter(std::move(makeImporter)) {}
 
-QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace, Edit edit) {
+QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace, Edit edit,
+                                        std::stop_token stop) {
     // The inbox's own file work runs on the pool, some folders at a time, so that thousands of
     // them neither hold up the main thread nor wait on a thread switch each. The frame keeps the
     // workspace, and with it the file system the inbox uses, until the last of that work ends.
@@ -59,6 +60,8 @@ QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace
     QThreadPool& pool = *QThreadPool::globalInstance();
     auto listing = runOnPool(pool, [inbox] { return inbox.shareFolders(); });
     const QStringList shareFolders = co_await listing;
+    if (stop.stop_requested())
+        co_return;
     for (qsizetype first = 0; first < shareFolders.size(); first += foldersPerSlice) {
         const QStringList slice = shareFolders.mid(first, foldersPerSlice);
         auto reading = runOnPool(pool, [inbox, slice] {
@@ -68,13 +71,18 @@ QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace
             return manifests;
         });
         const QList<std::optional<QStringList>> manifests = co_await reading;
+        if (stop.stop_requested())
+            co_return;
         QStringList complete;
         for (qsizetype i = 0; i < slice.size(); ++i) {
             if (!manifests[i])
                 continue;
             QCoro::Task<bool> importing =
-                importShared(inbox, slice[i], *manifests[i], importFile, edit);
-            if (co_await importing)
+                importShared(inbox, slice[i], *manifests[i], importFile, edit, stop);
+            const bool imported = co_await importing;
+            if (stop.stop_requested())
+                co_return;
+            if (imported)
                 complete.append(slice[i]);
         }
         // A folder left behind is deleted by the next pick-up.
@@ -83,12 +91,14 @@ QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace
                 inbox.remove(shareFolder);
         });
         co_await removing;
+        if (stop.stop_requested())
+            co_return;
     }
 }
 
 QCoro::Task<bool> ShareInboxPickup::importShared(const ShareInbox& inbox, QString shareFolder,
                                                  QStringList names, FileImporter importFile,
-                                                 Edit& edit) {
+                                                 Edit& edit, std::stop_token stop) {
     bool complete = true;
     for (const QString& name : names) {
         const QString token = shareFolder + QLatin1Char('/') + name;
@@ -104,6 +114,8 @@ QCoro::Task<bool> ShareInboxPickup::importShared(const ShareInbox& inbox, QStrin
         } catch (...) {
             failure = std::current_exception();
         }
+        if (stop.stop_requested())
+            co_return false;
         if (failure) {
             edit.report(errorText(failure));
             if (isLasting(failure))

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <stop_token>
 
 class ShareInbox;
 
@@ -32,12 +33,15 @@ public:
     explicit ShareInboxPickup(ImporterFactory makeImporter);
 
     // One pick-up of the inbox folder into the edit, importing into the workspace. Never throws.
-    QCoro::Task<> receive(QString inbox, Workspace workspace, Edit edit);
+    // Once `stop` is requested the pick-up ends at its next step without touching the edit or
+    // this object again, so their owner may go while file work is under way; what it had not
+    // finished stays in the inbox for the next pick-up.
+    QCoro::Task<> receive(QString inbox, Workspace workspace, Edit edit, std::stop_token stop = {});
 
 private:
     // Imports the names a share folder lists; true when each is now in the edit or settled.
     QCoro::Task<bool> importShared(const ShareInbox& inbox, QString shareFolder, QStringList names,
-                                   FileImporter importFile, Edit& edit);
+                                   FileImporter importFile, Edit& edit, std::stop_token stop);
 
     ImporterFactory m_makeImporter;
     // Tokens of shared files that failed for a lasting reason; their one alert has been shown.

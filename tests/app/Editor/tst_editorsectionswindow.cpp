@@ -11,6 +11,7 @@
 #include "MediaProbe.h"
 #include "OrientedPicture.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "Tone.h"
 #include "UuidText.h"
@@ -337,9 +338,7 @@ private slots:
     }
 
     void renders_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("appearance");
-        QTest::addColumn<QString>("language");
+        RenderTable::addColumns();
         QTest::addColumn<QString>("shown"); // the section scrolled to, or the popup opened
         const QSize wide(1040, 900);
         const QSize narrow(400, 900);
@@ -391,13 +390,9 @@ private slots:
     }
 
     void renders() {
-        QFETCH(QSize, size);
-        QFETCH(QString, appearance);
-        QFETCH(QString, language);
         QFETCH(QString, shown);
-        EditorWindow window(size);
-        window.app.settings().setAppearance(appearance);
-        window.app.settings().setLanguage(language);
+        EditorWindow window(RenderTable::size());
+        RenderTable::apply(window.app);
         window.open({window.tone(QStringLiteral("Concert recording with a long name.wav"), 6),
                      window.tone(QStringLiteral("b.wav"), 4),
                      window.tone(QStringLiteral("c.wav"), 4)});

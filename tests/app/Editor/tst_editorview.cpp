@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "Tone.h"
 #include "UuidText.h"
 
@@ -435,18 +436,14 @@ void EditorViewTest::oneAlertAtATime() {
 }
 
 void EditorViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<int>("sources");
     QTest::addColumn<bool>("trimmed");
     // Hold the analysis halfway: the waveform as far as it got.
     QTest::addColumn<bool>("halfAnalysed");
     const QSize wide(1040, 900);
     const QSize narrow(420, 900);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
     QTest::newRow("editor-wide-one-source") << wide << light << en << 1 << false << false;
     QTest::newRow("editor-narrow-one-source") << narrow << light << en << 1 << false << false;
     QTest::newRow("editor-wide-empty") << wide << light << en << 0 << false << false;
@@ -465,15 +462,11 @@ void EditorViewTest::renders_data() {
 }
 
 void EditorViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(int, sources);
     QFETCH(bool, trimmed);
     QFETCH(bool, halfAnalysed);
-    Editor editor(size);
-    editor.app.settings().setAppearance(appearance);
-    editor.app.settings().setLanguage(language);
+    Editor editor(RenderTable::size());
+    RenderTable::apply(editor.app);
     const QStringList names{"Morning walk field recording.wav", "Interview take 2.wav",
                             "Theme.wav"};
     // Long enough that the analysis reports its progress many times.

@@ -1,7 +1,6 @@
 #include "AppModel.h"
-#include "FaultyFileSystem.h"
+#include "DraftCountingModel.h"
 #include "HomeModel.h"
-#include "IsolatedHome.h"
 #include "Localization.h"
 #include "MediaFileTypes.h"
 #include "TestFiles.h"
@@ -12,38 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <atomic>
-
 namespace {
-
-// An app model on a fresh home folder whose disk counts the writes of "draft.json".
-struct Harness {
-    IsolatedHome home;
-    // Counted by the model's draft writer, off the main thread.
-    std::atomic<int> draftWritesSeen = 0;
-    std::unique_ptr<AppModel> model;
-
-    Harness() {
-        UserDefaults().clear();
-        auto disk = std::make_shared<FaultyFileSystem>(
-            [this](int, FileSystem::Operation operation, const QString& path) {
-                if (operation == FileSystem::Operation::rename && path.endsWith(u"/draft.json"))
-                    ++draftWritesSeen;
-                return 0;
-            });
-        model = std::make_unique<AppModel>(Workspace(Workspace::live().root(), std::nullopt, disk));
-    }
-
-    // The writes of "draft.json" so far, once the model's saves have landed.
-    int draftWrites() const {
-        model->finishDraftSaves();
-        return draftWritesSeen;
-    }
-    void countDraftWritesAfresh() {
-        model->finishDraftSaves();
-        draftWritesSeen = 0;
-    }
-};
 
 // Names the user's Music and Videos folders in the desktop's own list of them.
 void nameUserFolders(const QString& music, const QString& videos) {
@@ -111,7 +79,7 @@ void HomeModelTest::quickToolPresetsThenPicksOrEdits() {
     QFETCH(OutputFormat, format);
     QFETCH(qint64, bitrate);
     QFETCH(int, writes);
-    Harness h;
+    DraftCountingModel h;
     AppModel& app = *h.model;
     ConversionRecipe recipe = app.recipe();
     recipe.format = OutputFormat::aiff;
@@ -141,7 +109,7 @@ void HomeModelTest::filtersNameTheirFilesInTheInterfaceLanguage_data() {
 
 void HomeModelTest::filtersNameTheirFilesInTheInterfaceLanguage() {
     QFETCH(QString, language);
-    Harness h;
+    DraftCountingModel h;
     UserDefaults().setValue(QStringLiteral("language"), language);
     HomeModel home(h.model.get());
     const QStringList files = home.fileFilters(0);
@@ -171,7 +139,7 @@ void HomeModelTest::filtersNameTheirFilesInTheInterfaceLanguage() {
 }
 
 void HomeModelTest::pickersStartInMusicAndVideosThenInTheLastFolder() {
-    Harness h;
+    DraftCountingModel h;
     const QDir home(h.home.path());
     const QString music = home.filePath(QStringLiteral("Tunes"));
     const QString videos = home.filePath(QStringLiteral("Clips"));
@@ -203,7 +171,7 @@ void HomeModelTest::pickersStartInMusicAndVideosThenInTheLastFolder() {
 }
 
 void HomeModelTest::pickersStartAtHomeWithoutMusicOrVideosFolder() {
-    Harness h;
+    DraftCountingModel h;
     nameUserFolders(h.home.path() + QStringLiteral("/Missing music"),
                     h.home.path() + QStringLiteral("/Missing videos"));
     HomeModel model(h.model.get());

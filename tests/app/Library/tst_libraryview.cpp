@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "LibraryFixture.h"
 #include "Localization.h"
+#include "RenderTable.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -105,6 +106,7 @@ class LibraryViewTest : public QObject {
 private slots:
     void emptyLibraryShowsTheEmptyStateWhateverTheSearch();
     void searchAndSortFromTheWindow();
+    void searchFromFarDownShowsTheFirstMatch();
     void renameAndDeleteReachTheDisk();
     void fullSwipeAsksToDelete();
     void selectedItemsPackIntoAZipOthersRead();
@@ -145,6 +147,30 @@ void LibraryViewTest::searchAndSortFromTheWindow() {
     QTRY_COMPARE(rowTitles(app), QStringList());
     QVERIFY(app.item(QStringLiteral("libraryList"))->isVisible());
     QVERIFY(!app.shows(QStringLiteral("libraryEmpty")));
+}
+
+// The rows a search replaces start at the top, wherever the list stood.
+void LibraryViewTest::searchFromFarDownShowsTheFirstMatch() {
+    QList<LibraryFixture::Entry> many;
+    for (int k = 0; k < 60; ++k)
+        many.append(
+            {(k % 10 == 0 ? QStringLiteral("Take ") : QStringLiteral("Memo ")) + QString::number(k),
+             OutputFormat::mp3, 30, 1000});
+    AppHarness app({400, 780},
+                   [&](const Workspace& workspace) { LibraryFixture::write(workspace, many); });
+    showLibrary(app);
+    QQuickItem* list = app.item(QStringLiteral("libraryList"));
+    QTRY_VERIFY(list->property("count").toInt() == 60);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryRow59")));
+    typeSearch(app, QStringLiteral("take"));
+    QTRY_COMPARE(list->property("count").toInt(), 6);
+    // A loaded machine draws the frames that bring it back slowly.
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("contentY").toDouble(),
+                              list->property("originY").toDouble(), 30'000);
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryRow0")));
+    QCOMPARE(app.find(QStringLiteral("libraryRow0"))->property("text").toString(),
+             QStringLiteral("Take 0"));
 }
 
 void LibraryViewTest::renameAndDeleteReachTheDisk() {
@@ -318,19 +344,12 @@ void LibraryViewTest::gridOfCardsOpensTheResult() {
 }
 
 void LibraryViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<bool>("withItems");
     QTest::addColumn<bool>("grid");
     // What the screen is doing: "", "select", "search", "rename" or "delete".
     QTest::addColumn<QString>("state");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     QTest::newRow("library-empty-wide") << wide << light << en << false << false << "";
     QTest::newRow("library-empty-narrow-dark") << narrow << dark << en << false << false << "";
     QTest::newRow("library-list-wide") << wide << light << en << true << false << "";
@@ -352,18 +371,14 @@ void LibraryViewTest::renders_data() {
 }
 
 void LibraryViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(bool, withItems);
     QFETCH(bool, grid);
     QFETCH(QString, state);
-    AppHarness app(size, [&](const Workspace& workspace) {
+    AppHarness app(RenderTable::size(), [&](const Workspace& workspace) {
         if (withItems)
             LibraryFixture::write(workspace, fiveItems);
     });
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    RenderTable::apply(app);
     app.settings().setLibraryGrid(grid);
     showLibrary(app);
     const QString first = grid ? QStringLiteral("libraryCard") : QStringLiteral("libraryRow");

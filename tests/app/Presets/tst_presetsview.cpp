@@ -2,6 +2,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "UuidText.h"
 
@@ -231,20 +232,13 @@ void PresetsViewTest::menuKeysOpenTheMenu() {
 }
 
 void PresetsViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<bool>("withPresets");
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
     // Tall enough for the saved presets too.
     const QSize whole(400, 1100);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString none;
     const QString menu = QStringLiteral("presetMenu");
     QTest::newRow("presets-wide-light") << wide << light << en << true << none;
@@ -263,14 +257,10 @@ void PresetsViewTest::renders_data() {
 }
 
 void PresetsViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(bool, withPresets);
     QFETCH(QString, popup);
-    AppHarness app(size, withPresets ? savePresets : AppHarness::Prepare());
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), withPresets ? savePresets : AppHarness::Prepare());
+    RenderTable::apply(app);
     openPresets(app);
     if (popup == QStringLiteral("presetMenu"))
         openMenu(app, rowOf(app, QStringLiteral("A")));

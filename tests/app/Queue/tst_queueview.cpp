@@ -8,6 +8,7 @@
 #include "MediaProbe.h"
 #include "QueueDocuments.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "Tone.h"
 #include "UuidText.h"
@@ -240,16 +241,10 @@ void QueueViewTest::runningJobShowsProgressAndCancels() {
 }
 
 void QueueViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     QTest::addColumn<bool>("withJobs");
     QTest::addColumn<bool>("resultOpen");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
     // Each row's name is its picture's.
     QTest::newRow("queue-jobs-wide-light") << wide << light << en << true << false;
     QTest::newRow("queue-jobs-tall-light") << QSize(1040, 1400) << light << en << true << false;
@@ -266,14 +261,10 @@ void QueueViewTest::renders_data() {
 }
 
 void QueueViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(bool, withJobs);
     QFETCH(bool, resultOpen);
-    AppHarness app(size, withJobs ? everyKindOfJob : AppHarness::Prepare());
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), withJobs ? everyKindOfJob : AppHarness::Prepare());
+    RenderTable::apply(app);
     if (withJobs)
         app.model().batch()->run();
     app.model().setShowQueue(true);

@@ -5,12 +5,14 @@
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "Tone.h"
 #include "UuidText.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQmlComponent>
@@ -33,7 +35,8 @@ const QUuid itemId(QStringLiteral("{6F1D2C3B-4A59-4E8D-9C7B-1A2B3C4D5E6F}"));
 LibraryItem libraryItem(bool withLoudness) {
     LibraryItem item;
     item.id = itemId;
-    item.fileName = QStringLiteral("Take-6F1D2C3B.wav");
+    // A space and an accent, which a file's address escapes.
+    item.fileName = QStringLiteral("Café take-6F1D2C3B.wav");
     item.title = QStringLiteral("Take");
     item.format = OutputFormat::wav;
     item.duration = 3;
@@ -65,6 +68,46 @@ QString text(const AppHarness& app, const QString& name) {
 bool enabled(const AppHarness& app, const QString& name) {
     return app.item(name)->isEnabled();
 }
+
+// What an item's drag handed the desktop, read as the drag ends: the drag object goes at the next
+// turn of the event loop.
+class DragWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DragWatch(QQuickItem* source) : m_source(source) {
+        for (QObject* child : source->children()) {
+            if (child->inherits("QQuickDragAttached"))
+                connect(child, SIGNAL(dragFinished(Qt::DropAction)), this, SLOT(finished()));
+            if (child->inherits("QQuickDragHandler"))
+                m_handler = child;
+        }
+    }
+
+    // The pointer is pulling the item, which starts its drag.
+    bool pulled() const { return m_handler && m_handler->property("active").toBool(); }
+
+    int drags = 0;
+    QByteArray uriList;
+    QStringList formats;
+    Qt::DropActions supported;
+    Qt::DropAction proposed = Qt::IgnoreAction;
+
+private slots:
+    void finished() {
+        ++drags;
+        const QDrag* drag = m_source->findChild<QDrag*>();
+        QVERIFY(drag);
+        uriList = drag->mimeData()->data(QStringLiteral("text/uri-list"));
+        formats = drag->mimeData()->formats();
+        supported = drag->supportedActions();
+        proposed = drag->defaultAction();
+    }
+
+private:
+    QQuickItem* m_source;
+    QObject* m_handler = nullptr;
+};
 
 } // namespace
 
@@ -269,10 +312,50 @@ private slots:
         QVERIFY(!app.model().batch()->library().first().exported);
     }
 
+    // The title dragged out of the window hands over the library file as a copy: its escaped
+    // address as a uri-list, which file managers and chats read, and copying as the only action.
+    // Nothing is dragged while the file cannot be read. The platform here drops nowhere, so the
+    // drag ends at once; what it carried is read as it ends.
+    void titleDragsTheFileOutAsACopy_data() {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("ready") << true;
+        QTest::newRow("lost") << false;
+    }
+
+    void titleDragsTheFileOutAsACopy() {
+        QFETCH(bool, withFile);
+        AppHarness app(tall, library(false, withFile));
+        const auto sheet = open(app);
+        if (withFile)
+            QTRY_VERIFY(enabled(app, "resultListen"));
+        else
+            QTRY_COMPARE(text(app, "resultStatus"), L("error.missingSource"));
+        QQuickItem* title = app.item(QStringLiteral("resultTitle"));
+        DragWatch watch(title);
+        QTRY_VERIFY(app.settled());
+        const QPoint start = title->mapToScene(title->boundingRect().center()).toPoint();
+        QTest::mousePress(app.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(app.window(), start + QPoint(8 * step, 0));
+        QCOMPARE(watch.pulled(), withFile);
+        if (withFile)
+            QTRY_COMPARE(watch.drags, 1);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, start + QPoint(64, 0));
+        if (!withFile) {
+            QCOMPARE(watch.drags, 0);
+            return;
+        }
+        QMimeData expected;
+        expected.setUrls({QUrl::fromLocalFile(file(app))});
+        QCOMPARE(watch.uriList, expected.data(QStringLiteral("text/uri-list")));
+        QVERIFY(!watch.uriList.contains(' '));
+        QCOMPARE(watch.formats, QStringList{QStringLiteral("text/uri-list")});
+        QCOMPARE(watch.supported, Qt::DropActions(Qt::CopyAction));
+        QCOMPARE(watch.proposed, Qt::CopyAction);
+    }
+
     void renders_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("appearance");
-        QTest::addColumn<QString>("language");
+        RenderTable::addColumns();
         QTest::addColumn<bool>("withLoudness");
         QTest::addColumn<QString>("state");
         const QSize wide(1040, 900);
@@ -298,14 +381,10 @@ private slots:
     }
 
     void renders() {
-        QFETCH(QSize, size);
-        QFETCH(QString, appearance);
-        QFETCH(QString, language);
         QFETCH(bool, withLoudness);
         QFETCH(QString, state);
-        AppHarness app(size, library(withLoudness, state != u"lost"));
-        app.settings().setAppearance(appearance);
-        app.settings().setLanguage(language);
+        AppHarness app(RenderTable::size(), library(withLoudness, state != u"lost"));
+        RenderTable::apply(app);
         const auto sheet = present(app);
         if (state == u"loading")
             app.model().playback()->stop();

@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "Tone.h"
 #include "UserDefaults.h"
@@ -239,20 +240,13 @@ void SettingsViewTest::helpRowsOpenTheirPages() {
 }
 
 void SettingsViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
     // Tall enough for the whole page, its help and version too.
     const QSize wholeWide(1040, 1300);
     const QSize wholeNarrow(400, 1500);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString none;
     QTest::newRow("settings-wide-light") << wide << light << en << none;
     QTest::newRow("settings-wide-dark") << wide << dark << en << none;
@@ -272,13 +266,9 @@ void SettingsViewTest::renders_data() {
 }
 
 void SettingsViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(QString, popup);
-    AppHarness app(size, writeLibrary);
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), writeLibrary);
+    RenderTable::apply(app);
     app.model().setTab(3);
     QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
     awaitTask(app.model().batch()->awaitRecovery());

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Localization.h"
 #include "QueueSnapshot.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
@@ -324,18 +325,11 @@ void WindowTest::largeTextGivesOneToolColumn() {
 }
 
 void WindowTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     // The popup shown over the screen, by its objectName; none when empty.
     QTest::addColumn<QString>("popup");
     QTest::addColumn<bool>("withSource");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString none;
     const QString editor = QStringLiteral("editorSheet");
     const QString queue = QStringLiteral("queueSheet");
@@ -378,14 +372,10 @@ void WindowTest::qmlChainsOnTheImport() {
 }
 
 void WindowTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(QString, popup);
     QFETCH(bool, withSource);
-    AppHarness app(size, withSource ? writeDraftWithSource : AppHarness::Prepare());
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size(), withSource ? writeDraftWithSource : AppHarness::Prepare());
+    RenderTable::apply(app);
     if (popup == QStringLiteral("editorSheet"))
         app.model().setShowEditor(true);
     if (popup == QStringLiteral("queueSheet"))

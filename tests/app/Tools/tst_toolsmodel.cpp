@@ -1,13 +1,10 @@
 #include "AppModel.h"
-#include "FaultyFileSystem.h"
-#include "IsolatedHome.h"
+#include "DraftCountingModel.h"
 #include "QueueDocuments.h"
 #include "ToolsModel.h"
-#include "UserDefaults.h"
 
 #include <QTest>
 
-#include <atomic>
 #include <functional>
 
 namespace {
@@ -15,34 +12,8 @@ namespace {
 // What a tool is expected to do to the edit it finds.
 using EditChange = std::function<void(ConversionRecipe&, bool& merge)>;
 
-// An app model on a fresh home folder whose disk counts the writes of "draft.json".
-struct Harness {
-    IsolatedHome home;
-    // Counted by the model's draft writer, off the main thread.
-    std::atomic<int> draftWritesSeen = 0;
-    std::unique_ptr<AppModel> model;
-
-    Harness() {
-        UserDefaults().clear();
-        auto disk = std::make_shared<FaultyFileSystem>(
-            [this](int, FileSystem::Operation operation, const QString& path) {
-                if (operation == FileSystem::Operation::rename && path.endsWith(u"/draft.json"))
-                    ++draftWritesSeen;
-                return 0;
-            });
-        model = std::make_unique<AppModel>(Workspace(Workspace::live().root(), std::nullopt, disk));
-    }
-
-    // The writes of "draft.json" so far, once the model's saves have landed.
-    int draftWrites() const {
-        model->finishDraftSaves();
-        return draftWritesSeen;
-    }
-    void countDraftWritesAfresh() {
-        model->finishDraftSaves();
-        draftWritesSeen = 0;
-    }
-
+// The counted model, with sources to hand.
+struct Harness : DraftCountingModel {
     // Sources of these durations, in this order; only the last is selected.
     void addSources(const QList<double>& durations) {
         for (double duration : durations) {

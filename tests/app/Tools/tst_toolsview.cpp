@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "OpenSourceNotice.h"
 #include "QueueDocuments.h"
+#include "RenderTable.h"
 #include "TestFiles.h"
 
 #include <QJSEngine>
@@ -228,19 +229,12 @@ void ToolsViewTest::noticesStayLeftToRightInArabic() {
 }
 
 void ToolsViewTest::renders_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QString>("language");
+    using namespace RenderTable;
+    addColumns();
     // The help topic shown over the tools screen; none when empty.
     QTest::addColumn<QString>("topic");
     // The notice opened on the licences page; none when empty.
     QTest::addColumn<QString>("notice");
-    const QSize wide(1040, 740);
-    const QSize narrow(400, 780);
-    const QString light = QStringLiteral("light");
-    const QString dark = QStringLiteral("dark");
-    const QString en = QStringLiteral("en");
-    const QString ar = QStringLiteral("ar");
     const QString ja = QStringLiteral("ja");
     const QString licenses = QStringLiteral("licenses");
     const QString lame = QStringLiteral("LAME-COPYING");
@@ -268,14 +262,10 @@ void ToolsViewTest::renders_data() {
 }
 
 void ToolsViewTest::renders() {
-    QFETCH(QSize, size);
-    QFETCH(QString, appearance);
-    QFETCH(QString, language);
     QFETCH(QString, topic);
     QFETCH(QString, notice);
-    AppHarness app(size);
-    app.settings().setAppearance(appearance);
-    app.settings().setLanguage(language);
+    AppHarness app(RenderTable::size());
+    RenderTable::apply(app);
     app.model().setTab(1);
     QTRY_VERIFY(app.shows(QStringLiteral("toolsView")));
     if (!topic.isEmpty())

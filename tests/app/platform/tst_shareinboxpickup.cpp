@@ -6,8 +6,11 @@
 #include "TestSignal.h"
 #include "Watchdog.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +51,13 @@ struct EditRecord {
 
 QByteArray manifestOf(const QString& name) {
     return "[\"" + name.toUtf8() + "\"]";
+}
+
+// An import that says it has begun, then waits to be let go and brings in an empty source.
+QCoro::Task<MediaSource> heldImport(QFuture<void> release, bool* begun) {
+    *begun = true;
+    co_await release;
+    co_return MediaSource();
 }
 
 // Opens a pipe for writing once, unless told within the deadline that it is no longer needed:
@@ -187,6 +197,37 @@ private slots:
         QVERIFY(record.alerts.isEmpty());
         QVERIFY(QFileInfo(pipe).exists()); // left as it is, like any rejected share
         QVERIFY(!QFileInfo::exists(plain));
+    }
+
+    // The edit's owner may go while an import is under way (the app model, with its window): once
+    // stopped, the pick-up touches neither the edit nor itself again, and the share stays in the
+    // inbox for the next pick-up.
+    void stoppedPickUpLetsItsOwnerGo() {
+        const QString folder = shareFolder(QStringLiteral("S"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(m_wav, folder + QStringLiteral("/a.wav")));
+        TestFiles::write(folder + QStringLiteral("/manifest.json"),
+                         manifestOf(QStringLiteral("a.wav")));
+        QPromise<void> held;
+        held.start();
+        bool begun = false;
+        const FileImporter importer = [release = held.future(), &begun](const QUrl&) {
+            return heldImport(release, &begun);
+        };
+        auto pickup =
+            std::make_unique<ShareInboxPickup>([importer](const Workspace&) { return importer; });
+        EditRecord record;
+        std::stop_source stop;
+        QCoro::Task<> receiving =
+            pickup->receive(m_inbox, m_workspace, record.edit(), stop.get_token());
+        QTRY_VERIFY(begun);
+        stop.request_stop();
+        pickup.reset();
+        held.finish();
+        awaitTask(std::move(receiving));
+        QVERIFY(record.sources.isEmpty());
+        QVERIFY(record.alerts.isEmpty());
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/manifest.json")));
     }
 
     // Deleting a share folder is slow on some disks; a thousand of them must not freeze the window.

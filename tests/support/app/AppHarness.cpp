@@ -38,6 +38,14 @@ bool moving(QObject* object) {
         return object->property("visible").toBool() != object->property("opened").toBool();
     if (object->inherits("QQuickStackView"))
         return object->property("busy").toBool();
+    // The window's tab bar slides Material's mark to the current tab: until it arrives it marks
+    // another.
+    if (object->objectName() == u"tabBar" && object->inherits("QQuickTabBar")) {
+        const QObject* tabs = object->property("contentItem").value<QObject*>();
+        const auto* mark = tabs ? tabs->property("highlightItem").value<QQuickItem*>() : nullptr;
+        const auto* current = tabs ? tabs->property("currentItem").value<QQuickItem*>() : nullptr;
+        return mark && current && mark->x() != current->x();
+    }
     return false;
 }
 

@@ -58,9 +58,18 @@ void LibraryItemList::update(const QList<LibraryItem>& items) {
 }
 
 void LibraryItemList::replace(const QList<LibraryItem>& items) {
-    beginResetModel();
-    m_items = items;
-    endResetModel();
+    // Every row out, then the new ones in, rather than a reset: the view keeps the rows it made
+    // for reuse, where a reset would make each shown row anew on every key of a search.
+    if (!m_items.isEmpty()) {
+        beginRemoveRows({}, 0, int(m_items.size()) - 1);
+        m_items.clear();
+        endRemoveRows();
+    }
+    if (!items.isEmpty()) {
+        beginInsertRows({}, 0, int(items.size()) - 1);
+        m_items = items;
+        endInsertRows();
+    }
 }
 
 void LibraryItemList::setMarks(bool selecting, const QSet<QUuid>& selection) {

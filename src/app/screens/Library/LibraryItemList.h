@@ -29,7 +29,7 @@ public:
 
     // Makes the rows those items, in that order, through the fewest row changes it finds.
     void update(const QList<LibraryItem>& items);
-    // Makes the rows those items in one reset.
+    // Makes the rows those items: all rows out, then all in.
     void replace(const QList<LibraryItem>& items);
     // The symbols of select mode: each row's check mark follows the selection.
     void setMarks(bool selecting, const QSet<QUuid>& selection);

@@ -115,20 +115,24 @@ SheetPage {
                 }
             }
 
+            // Below the card, centred in the column as the title above it.
             Body {
                 objectName: "resultLoudness"
                 visible: result.loudnessText !== ""
                 text: result.loudnessText
+                horizontalAlignment: Text.AlignHCenter
             }
             Body {
                 objectName: "resultTruePeak"
                 visible: result.truePeakText !== ""
                 text: result.truePeakText
+                horizontalAlignment: Text.AlignHCenter
             }
             Caption {
                 objectName: "resultLoudnessNote"
                 visible: result.hasLoudness
                 text: Texts.t("normalize.result", Texts.revision)
+                horizontalAlignment: Text.AlignHCenter
             }
 
             PrimaryButton {
