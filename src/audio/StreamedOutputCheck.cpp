@@ -34,8 +34,9 @@ StreamedOutputCheck::StreamedOutputCheck(LameEncoder& encoder, const QString& ur
 std::optional<qint64> StreamedOutputCheck::decodedFrames(const MediaSource& verified) {
     const std::optional<qint64> frames = m_decoder->result();
     // The probe counted the finished file's samples as its head trims them; the decode of that
-    // file starts where its first timestamp says.
-    if (!frames || std::llround(verified.duration * m_rate) != *frames)
+    // file starts where its first timestamp says. A file without audio is left to the decode
+    // of the finished file, which fails it in its own way.
+    if (!frames || *frames == 0 || std::llround(verified.duration * m_rate) != *frames)
         return std::nullopt;
     try {
         const FFmpegInput input(m_url);
