@@ -1,10 +1,11 @@
 // Runs the real conversion pipeline over generated music and prints, for each case, its speed,
 // its peak memory and (for MP3) its time over a bare libmp3lame encode of the same audio.
-// Each case and its bare encode take turns --repeat times, so that a busy spell of a shared
-// machine hurts both alike; the ratio is that of the medians, with the lowest and highest
-// ratio of one turn beside it. --verbose prints each turn's time line by stage.
+// Each case and its bare encode take turns --repeat times, side by side and each going first
+// every other turn, so that a busy spell of a shared machine hurts both alike; the ratio is the
+// median of the turns' ratios, with the ratio of the two lowest times and the lowest and highest
+// turn beside it. --verbose prints each turn's load, its bare encode and its time line by stage.
 //
-//   brevanta-bench [--seconds N (600)] [--repeat N (3)] [--case NAME] [--threads one|several]
+//   brevanta-bench [--seconds N (600)] [--repeat N (7)] [--case NAME] [--threads one|several]
 //                  [--out DIR] [--verbose]
 
 #include "AudioPipeline.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     quietFFmpegLog();
     double seconds = 600;
-    int repeat = 3;
+    int repeat = 7;
     QString only;
     auto threads = AudioPipeline::Threads::several;
     QString out;
@@ -174,34 +175,50 @@ int main(int argc, char** argv) {
             std::vector<double> walls, processors, references, ratios;
             double peak = 0;
             for (int turn = 0; turn < repeat; ++turn) {
-                resetPeak();
                 LibraryItem item;
                 StageTimeline timeline;
-                const auto progress = [&](const PipelineProgress& report) {
-                    timeline.report(report);
+                Timing timing;
+                const auto runCase = [&] {
+                    resetPeak();
+                    const auto progress = [&](const PipelineProgress& report) {
+                        timeline.report(report);
+                    };
+                    timing =
+                        Timing::measure([&] { item = pipeline.convertNow(job, progress, {}); });
+                    peak = std::max(peak, peakMegabytes());
                 };
-                const Timing timing =
-                    Timing::measure([&] { item = pipeline.convertNow(job, progress, {}); });
-                peak = std::max(peak, peakMegabytes());
+                Timing reference;
+                const auto runReference = [&] {
+                    reference = Timing::measure([&] {
+                        encodeWithBareLame(scratch.filePath(QStringLiteral("reference.mp3")),
+                                           frames, *c.referenceBitrate, c.referenceVbr);
+                    });
+                };
+                // Every other turn the reference goes first, so that whatever the order favours
+                // (a warm cache, a core that has just been freed) evens out over the turns.
+                const bool referenceFirst = c.referenceBitrate && turn % 2 == 1;
+                if (referenceFirst)
+                    runReference();
+                runCase();
+                if (c.referenceBitrate && !referenceFirst)
+                    runReference();
                 walls.push_back(timing.wall);
                 processors.push_back(timing.cpu);
+                if (c.referenceBitrate) {
+                    references.push_back(reference.wall);
+                    ratios.push_back(timing.wall / reference.wall);
+                }
                 workspace.acknowledgePromotion(item.id);
                 const QString target = out + QLatin1Char('/') + QString::fromLatin1(c.name);
                 QFile::remove(target);
                 if (!QFile::rename(workspace.outputURL(item), target))
                     throw std::runtime_error("cannot move the output to " + target.toStdString());
-                if (c.referenceBitrate) {
-                    const Timing reference = Timing::measure([&] {
-                        encodeWithBareLame(scratch.filePath(QStringLiteral("reference.mp3")),
-                                           frames, *c.referenceBitrate, c.referenceVbr);
-                    });
-                    references.push_back(reference.wall);
-                    ratios.push_back(timing.wall / reference.wall);
-                }
                 if (verbose) {
-                    std::printf("  turn %d: wall %.2f s", turn + 1, timing.wall);
+                    std::printf("  turn %d (load %s): wall %.2f s", turn + 1,
+                                loadAverage().split(' ').first().constData(), timing.wall);
                     if (c.referenceBitrate)
-                        std::printf(", bare LAME %.2f s", references.back());
+                        std::printf(", bare LAME %.2f s (processor %.2f s)%s", reference.wall,
+                                    reference.cpu, referenceFirst ? " before it" : "");
                     std::printf(": %s\n", timeline.summary().constData());
                     std::fflush(stdout);
                 }
@@ -209,10 +226,13 @@ int main(int argc, char** argv) {
             const double wall = median(walls);
             std::printf("%s: wall %.2f s, %.1f x real time, processor %.2f s, peak %.0f MB", c.name,
                         wall, seconds / wall, median(processors), peak);
-            if (c.referenceBitrate)
-                std::printf(", ratio %.3f (%.3f to %.3f)", wall / median(references),
-                            *std::min_element(ratios.begin(), ratios.end()),
+            if (c.referenceBitrate) {
+                const double lowest = *std::min_element(walls.begin(), walls.end()) /
+                                      *std::min_element(references.begin(), references.end());
+                std::printf(", ratio %.3f (lowest turns %.3f; turns %.3f to %.3f)", median(ratios),
+                            lowest, *std::min_element(ratios.begin(), ratios.end()),
                             *std::max_element(ratios.begin(), ratios.end()));
+            }
             std::printf("\n");
             std::fflush(stdout);
         }

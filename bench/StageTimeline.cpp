@@ -1,23 +1,38 @@
 #include "StageTimeline.h"
 
+#include <QFile>
+
 #include <ctime>
 
 namespace {
 
-double processorSeconds() {
+double secondsOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The calling thread's time runnable but waiting for a core, from the scheduler's statistics.
+double runnableSeconds() {
+    QFile statistics(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!statistics.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statistics.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() / 1e9 : 0;
 }
 
 } // namespace
 
 StageTimeline::StageTimeline()
-    : m_lastWall(std::chrono::steady_clock::now()), m_lastProcessor(processorSeconds()) {}
+    : m_lastWall(std::chrono::steady_clock::now()),
+      m_lastProcessor(secondsOf(CLOCK_PROCESS_CPUTIME_ID)),
+      m_lastThread(secondsOf(CLOCK_THREAD_CPUTIME_ID)), m_lastRunnable(runnableSeconds()) {}
 
 void StageTimeline::report(const PipelineProgress& progress) {
     const auto wall = std::chrono::steady_clock::now();
-    const double processor = processorSeconds();
+    const double processor = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = secondsOf(CLOCK_THREAD_CPUTIME_ID);
+    const double runnable = runnableSeconds();
     Stage closed = encode;
     switch (progress.stage) {
     case JobState::analyzing:
@@ -38,9 +53,13 @@ void StageTimeline::report(const PipelineProgress& progress) {
     if (closed != none) {
         m_spent[closed].wall += std::chrono::duration<double>(wall - m_lastWall).count();
         m_spent[closed].processor += processor - m_lastProcessor;
+        m_spent[closed].thread += thread - m_lastThread;
+        m_spent[closed].runnable += runnable - m_lastRunnable;
     }
     m_lastWall = wall;
     m_lastProcessor = processor;
+    m_lastThread = thread;
+    m_lastRunnable = runnable;
 }
 
 QByteArray StageTimeline::summary() const {
@@ -52,7 +71,9 @@ QByteArray StageTimeline::summary() const {
             continue;
         text += ", " + QByteArray(names[stage]) + ' ' +
                 QByteArray::number(m_spent[stage].wall, 'f', 2) + " s (processor " +
-                QByteArray::number(m_spent[stage].processor, 'f', 2) + " s)";
+                QByteArray::number(m_spent[stage].processor, 'f', 2) + " s, this thread " +
+                QByteArray::number(m_spent[stage].thread, 'f', 2) + " s, waiting for a core " +
+                QByteArray::number(m_spent[stage].runnable, 'f', 2) + " s)";
     }
     const double tail = m_spent[finish].wall + m_spent[validation].wall;
     text += ", tail after the last frame " + QByteArray::number(tail, 'f', 2) + " s";

@@ -12,10 +12,12 @@
 #include "M4ATagWriter.h"
 #include "NativeEncoder.h"
 #include "NormalisationGain.h"
+#include "OutputMeasurement.h"
 #include "OutputValidator.h"
 #include "PCMAssembler.h"
 #include "PCMStream.h"
 #include "SplitLoudnessMeter.h"
+#include "StreamedOutputCheck.h"
 #include "UuidText.h"
 
 #include <QFile>
@@ -55,15 +57,6 @@ QList<qint64> bitrateCandidates(const ConversionRecipe& recipe) {
 // encoder. A machine without two spare cores runs the attempts one after another.
 qsizetype attemptsAhead(bool threaded) {
     return threaded ? std::max(0, QThread::idealThreadCount() / 2 - 1) : 0;
-}
-
-std::unique_ptr<AudioEncoder> openEncoder(const QString& url, double rate, int channels,
-                                          const ConversionRecipe& recipe,
-                                          const ResolvedMetadata& metadata) {
-    if (recipe.format == OutputFormat::mp3)
-        return std::make_unique<LameEncoder>(url, rate, channels, recipe, metadata.tags,
-                                             metadata.cover);
-    return std::make_unique<NativeEncoder>(url, rate, channels, recipe);
 }
 
 } // namespace
@@ -262,13 +255,14 @@ std::optional<AudioPipeline::Written> AudioPipeline::write(const Settled& settle
     progress(PipelineProgress{JobState::converting, 0});
     const ConversionJob& job = settled.job;
     double duration = 0;
+    std::unique_ptr<StreamedOutputCheck> streamed;
     if (recipe.fastExtract) {
         if (job.sources.size() != 1)
             fail(AudioError::Code::invalidSettings);
         duration = FastExtraction::passthrough(settled.first, recipe, m_workspace, temporary, stop);
     } else {
         duration = render(job.sources, recipe, settled.rate, settled.channels, temporary,
-                          settled.metadata, progress, stop);
+                          settled.metadata, streamed, progress, stop);
     }
     if (recipe.format == OutputFormat::m4a)
         M4ATagWriter::writeM4ATags(temporary, settled.metadata, stop);
@@ -285,7 +279,7 @@ std::optional<AudioPipeline::Written> AudioPipeline::write(const Settled& settle
     const bool measure = (recipe.targetLUFS || recipe.peakNormalize) && !tooBig;
     const std::optional<LoudnessReading> reading =
         decodeOutput(temporary, verified, recipe.format, duration, expectedRate, settled.channels,
-                     measure, stop);
+                     measure, streamed.get(), stop);
     if (tooBig) {
         m_workspace.fileSystem().remove(temporary);
         return std::nullopt;
@@ -324,8 +318,9 @@ LibraryItem AudioPipeline::promote(const Settled& settled, const ConversionRecip
 
 double AudioPipeline::render(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
                              double rate, int channels, const QString& destination,
-                             const ResolvedMetadata& metadata, const ProgressCallback& progress,
-                             const std::stop_token& stop) const {
+                             const ResolvedMetadata& metadata,
+                             std::unique_ptr<StreamedOutputCheck>& streamed,
+                             const ProgressCallback& progress, const std::stop_token& stop) const {
     float gain = 1;
     if (recipe.peakNormalize || recipe.targetLUFS) {
         SplitLoudnessMeter meter(rate, channels, m_threaded);
@@ -343,7 +338,19 @@ double AudioPipeline::render(const QList<MediaSource>& sources, const Conversion
             stop);
         gain = normalisationGain(recipe.targetLUFS, recipe.peakNormalize, meter.reading(), peak);
     }
-    const auto encoder = openEncoder(destination, rate, channels, recipe, metadata);
+    std::unique_ptr<AudioEncoder> encoder;
+    if (recipe.format == OutputFormat::mp3) {
+        auto lame = std::make_unique<LameEncoder>(destination, rate, channels, recipe,
+                                                  metadata.tags, metadata.cover);
+        // Only MP3 pays: the decode of the other formats is a small share of their encode, and
+        // an M4A file's index is written last, so it cannot be read before.
+        if (m_threaded)
+            streamed = std::make_unique<StreamedOutputCheck>(
+                *lame, destination, rate, channels, recipe.peakNormalize || recipe.targetLUFS);
+        encoder = std::move(lame);
+    } else {
+        encoder = std::make_unique<NativeEncoder>(destination, rate, channels, recipe);
+    }
     const double seconds = processPCM(
         sources, recipe, rate, channels, gain, true,
         [&](std::span<const float> block) { encoder->write(block); }, progress, stop);
@@ -380,34 +387,29 @@ double AudioPipeline::processPCM(const QList<MediaSource>& sources, const Conver
     return BlockRelay::run(m_threaded, assemble, consume, progress);
 }
 
-std::optional<LoudnessReading> AudioPipeline::decodeOutput(const QString& file,
-                                                           const MediaSource& verified,
-                                                           OutputFormat format, double duration,
-                                                           double rate, int channels, bool measure,
-                                                           const std::stop_token& stop) const {
+std::optional<LoudnessReading>
+AudioPipeline::decodeOutput(const QString& file, const MediaSource& verified, OutputFormat format,
+                            double duration, double rate, int channels, bool measure,
+                            StreamedOutputCheck* streamed, const std::stop_token& stop) const {
+    if (streamed) {
+        // As the decode of the finished file would, at its first block.
+        throwIfCancelled(stop);
+        if (const std::optional<qint64> frames = streamed->decodedFrames(verified)) {
+            OutputValidator::checkLength(*frames, format, duration, rate);
+            return measure ? std::optional(streamed->reading()) : std::nullopt;
+        }
+    }
     if (!measure) {
         OutputValidator::decode(file, verified, format, duration, rate, channels, stop);
         return std::nullopt;
     }
-    // Validation's decode feeds the meter. The meter's failure counts only once validation has
-    // passed, so it is held until then and the meter sees no more blocks.
-    SplitLoudnessMeter meter(rate, channels, m_threaded);
-    std::exception_ptr meterError;
-    const auto meterBlock = [&](std::span<const float> block) {
-        if (meterError)
-            return;
-        try {
-            meter.add(block);
-        } catch (...) {
-            meterError = std::current_exception();
-        }
-    };
+    OutputMeasurement measurement(rate, channels, m_threaded);
+    const auto feed = [&](std::span<const float> block) { measurement.add(block); };
     const auto validate = [&](const BlockRelay::Consume& deliver, const ProgressCallback&) {
         OutputValidator::decode(file, verified, format, duration, rate, channels, stop, deliver);
         return 0.0;
     };
-    BlockRelay::run(m_threaded, validate, meterBlock, [](const PipelineProgress&) {});
-    if (meterError)
-        std::rethrow_exception(meterError);
-    return meter.reading();
+    // Validation's decode feeds the measurement.
+    BlockRelay::run(m_threaded, validate, feed, [](const PipelineProgress&) {});
+    return measurement.reading();
 }

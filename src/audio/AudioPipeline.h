@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -20,6 +21,8 @@
 // With several threads and spare cores, a size target's next attempts run ahead of their
 // turn; the file, the reports and the outcome stay those of the attempts one after another.
 // An actor: conversions run one at a time on its own thread and are awaited by the caller.
+class StreamedOutputCheck;
+
 class AudioPipeline {
 public:
     // Resolves the tags and cover of a lossy output; called on the pipeline's thread.
@@ -65,9 +68,11 @@ private:
     LibraryItem promote(const Settled& settled, const ConversionRecipe& recipe,
                         const QString& temporary, const Written& written,
                         const ProgressCallback& progress) const;
+    // With several threads, an MP3 file's validation decode follows its encoder in `streamed`.
     double render(const QList<MediaSource>& sources, const ConversionRecipe& recipe, double rate,
                   int channels, const QString& destination, const ResolvedMetadata& metadata,
-                  const ProgressCallback& progress, const std::stop_token& stop) const;
+                  std::unique_ptr<StreamedOutputCheck>& streamed, const ProgressCallback& progress,
+                  const std::stop_token& stop) const;
     double processPCM(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
                       double rate, int channels, float masterGain, bool limitSamples,
                       const std::function<void(std::span<const float>)>& consume,
@@ -75,6 +80,7 @@ private:
     std::optional<LoudnessReading> decodeOutput(const QString& file, const MediaSource& verified,
                                                 OutputFormat format, double duration, double rate,
                                                 int channels, bool measure,
+                                                StreamedOutputCheck* streamed,
                                                 const std::stop_token& stop) const;
 
     Workspace m_workspace;

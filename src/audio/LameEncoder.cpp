@@ -92,6 +92,7 @@ LameEncoder::LameEncoder(const QString& url, double rate, int channels,
             throw AudioError(AudioError::Code::metadata);
         writeBytes(tag.data(), qint64(tag.size()));
     }
+    m_framesStart = m_audioEnd = qint64(tagSize);
 }
 
 void LameEncoder::write(std::span<const float> samples) {
@@ -110,6 +111,10 @@ void LameEncoder::write(std::span<const float> samples) {
     if (result < 0)
         throw AudioError(AudioError::Code::encode);
     writeBytes(buffer.data(), result);
+    m_audioEnd += result;
+    m_framesIn += qint64(frames);
+    if (m_watch)
+        m_watch(m_audioEnd, m_framesIn, false);
 }
 
 void LameEncoder::finish() {
@@ -127,6 +132,9 @@ void LameEncoder::finish() {
     if (trailer > room)
         throw AudioError(AudioError::Code::encode);
     writeBytes(buffer.data(), qint64(flushed) + qint64(trailer));
+    m_audioEnd += flushed;
+    if (m_watch)
+        m_watch(m_audioEnd, m_framesIn, true);
 
     const std::size_t frameSize = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
     if (frameSize >= 1 && frameSize <= buffer.size()) {

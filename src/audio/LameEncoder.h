@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct ConversionRecipe;
@@ -24,6 +25,18 @@ public:
     void write(std::span<const float> samples) override;
     void finish() override;
 
+    // Where the information frame's placeholder starts; the audio frames follow it. Only that
+    // frame is written again once the audio is complete.
+    qint64 framesStart() const { return m_framesStart; }
+    // The sample frames LAME puts before the audio, which a decoder drops.
+    int encoderDelay() const { return lame_get_encoder_delay(m_lame.get()); }
+
+    // Called after each write of audio frames with the end of the audio bytes written so far
+    // and the count of sample frames taken in so far, and once more with `complete` after the
+    // last frames (before the trailing tag and the information frame are written).
+    using Watch = std::function<void(qint64 audioEnd, qint64 framesIn, bool complete)>;
+    void watch(Watch watch) { m_watch = std::move(watch); }
+
 private:
     void writeBytes(const unsigned char* data, qint64 size);
 
@@ -31,4 +44,8 @@ private:
     QFile m_file;
     int m_channels;
     bool m_finished = false;
+    qint64 m_framesStart = 0;
+    qint64 m_audioEnd = 0;
+    qint64 m_framesIn = 0;
+    Watch m_watch;
 };

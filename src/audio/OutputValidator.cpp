@@ -75,11 +75,19 @@ void OutputValidator::decode(const QString& url, const MediaSource& probed, Outp
                                    channels, 0, stop);
     qint64 frames = 0;
     while (const auto block = stream->next()) {
-        require(
-            std::all_of(block->begin(), block->end(), [](float s) { return std::isfinite(s); }));
+        checkBlock(*block);
         frames += qint64(block->size()) / channels;
         if (consume)
             consume(*block);
     }
+    checkLength(frames, format, duration, rate);
+}
+
+void OutputValidator::checkBlock(std::span<const float> block) {
+    require(std::all_of(block.begin(), block.end(), [](float s) { return std::isfinite(s); }));
+}
+
+void OutputValidator::checkLength(qint64 frames, OutputFormat format, double duration,
+                                  double rate) {
     require(frames > 0 && std::fabs(double(frames) / rate - duration) <= tolerance(format, rate));
 }

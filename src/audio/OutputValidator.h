@@ -28,6 +28,11 @@ public:
                        double duration, double rate, int channels, const std::stop_token& stop,
                        const std::function<void(std::span<const float>)>& consume = {});
 
+    // The checks decode() makes, for a decode of the file made elsewhere: each decoded block,
+    // then the count of sample frames decoded. Both throw AudioError validation.
+    static void checkBlock(std::span<const float> block);
+    static void checkLength(qint64 frames, OutputFormat format, double duration, double rate);
+
     // The largest difference from the expected length that still passes, in seconds.
     static double tolerance(OutputFormat format, double rate);
 };
