@@ -101,16 +101,18 @@ void LameEncoder::write(std::span<const float> samples) {
     const std::size_t frames = samples.size() / std::size_t(m_channels);
     if (frames > std::size_t(std::numeric_limits<int>::max() / 2))
         throw AudioError(AudioError::Code::encode);
-    std::vector<unsigned char> buffer(std::size_t(double(frames) * 1.25) + 7200 + 163840);
+    const std::size_t needed = std::size_t(double(frames) * 1.25) + 7200 + 163840;
+    if (m_buffer.size() < needed)
+        m_buffer.resize(needed);
     const int result =
         m_channels == 2
             ? lame_encode_buffer_interleaved_ieee_float(m_lame.get(), samples.data(), int(frames),
-                                                        buffer.data(), int(buffer.size()))
+                                                        m_buffer.data(), int(needed))
             : lame_encode_buffer_ieee_float(m_lame.get(), samples.data(), samples.data(),
-                                            int(frames), buffer.data(), int(buffer.size()));
+                                            int(frames), m_buffer.data(), int(needed));
     if (result < 0)
         throw AudioError(AudioError::Code::encode);
-    writeBytes(buffer.data(), result);
+    writeBytes(m_buffer.data(), result);
     m_audioEnd += result;
     m_framesIn += qint64(frames);
     if (m_watch)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct ConversionRecipe;
 struct MusicTags;
@@ -48,4 +49,6 @@ private:
     qint64 m_audioEnd = 0;
     qint64 m_framesIn = 0;
     Watch m_watch;
+    // Kept between blocks: zeroing a fresh one for every block costs the encoder thread time.
+    std::vector<unsigned char> m_buffer;
 };
