@@ -309,6 +309,24 @@ private slots:
                           row->mapToScene(row->boundingRect().center()).toPoint());
         window.app.click(QStringLiteral("presetMenuDelete.Talk"));
         QTRY_VERIFY(batch.presets().isEmpty());
+
+        // A full swipe deletes at once; the button it uncovers goes with its row. The dialog
+        // proposes the last typed name again.
+        window.click(QStringLiteral("savePreset"));
+        QTRY_VERIFY(window.app.opened(QStringLiteral("savePresetDialog")));
+        QCOMPARE(window.app.find(QStringLiteral("presetNameField"))->property("text"),
+                 QStringLiteral("Talk"));
+        window.click(QStringLiteral("presetNameField"));
+        window.app.press(Qt::Key_A, Qt::ControlModifier);
+        window.keyText(QStringLiteral("Voice"));
+        window.app.click(QStringLiteral("presetSave"));
+        QTRY_VERIFY(window.app.closed(QStringLiteral("savePresetDialog")));
+        window.reveal(QStringLiteral("preset.Voice"));
+        window.app.swipe(QStringLiteral("preset.Voice"), [&] {
+            QCOMPARE(window.app.find(QStringLiteral("presetDelete.Voice"))->parent(),
+                     window.app.item(QStringLiteral("preset.Voice")));
+        });
+        QTRY_VERIFY(batch.presets().isEmpty());
     }
 
     void adjustmentSheetWritesGainAndTrim() {

@@ -232,17 +232,11 @@ void LibraryViewTest::fullSwipeAsksToDelete() {
         written = LibraryFixture::write(workspace, {fiveItems[0], fiveItems[2]});
     });
     showLibrary(app);
-    QTRY_VERIFY(app.shows(QStringLiteral("libraryRow1")) && app.settled());
-    QQuickItem* row = app.item(QStringLiteral("libraryRow1"));
-    const QPointF start = row->mapToScene({row->width() * 0.9, row->height() / 2});
-    QTest::mousePress(app.window(), Qt::LeftButton, {}, start.toPoint());
-    for (int step = 1; step <= 20; ++step)
-        QTest::mouseMove(app.window(),
-                         (start - QPointF(row->width() * 0.85 * step / 20, 0)).toPoint());
     // What the swipe uncovers goes with its row, not left over when the row goes.
-    QCOMPARE(app.find(QStringLiteral("swipeDelete"))->parent(), row);
-    QTest::mouseRelease(app.window(), Qt::LeftButton, {},
-                        (start - QPointF(row->width() * 0.85, 0)).toPoint());
+    app.swipe(QStringLiteral("libraryRow1"), [&] {
+        QCOMPARE(app.find(QStringLiteral("swipeDelete"))->parent(),
+                 app.item(QStringLiteral("libraryRow1")));
+    });
     QTRY_VERIFY(app.opened(QStringLiteral("deleteDialog")));
     app.click(QStringLiteral("deleteConfirm"));
     QTRY_COMPARE(rowTitles(app), QStringList{"Take 10"});

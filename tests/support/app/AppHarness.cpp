@@ -138,6 +138,20 @@ void AppHarness::click(const QString& name) const {
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
+void AppHarness::swipe(const QString& name, const std::function<void()>& whileHeld) const {
+    QTRY_VERIFY2(shows(name) && settled(), qPrintable(name + QStringLiteral(" never showed")));
+    QQuickItem* target = item(name);
+    const QPointF start = target->mapToScene({target->width() * 0.9, target->height() / 2});
+    const QPointF travel(target->width() * 0.85, 0);
+    QTest::mousePress(window(), Qt::LeftButton, {}, start.toPoint());
+    constexpr int steps = 20;
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(window(), (start - travel * step / steps).toPoint());
+    if (whileHeld)
+        whileHeld();
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, (start - travel).toPoint());
+}
+
 void AppHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
     QTRY_VERIFY(settled());
     QTest::keyClick(window(), key, modifiers);

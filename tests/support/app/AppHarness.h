@@ -52,6 +52,10 @@ public:
 
     // Clicks the middle of the named item once it shows and the window has settled.
     void click(const QString& name) const;
+    // Drags the named item with the mouse from near its end edge towards its start by 85% of its
+    // width, as a swipe, once it shows and the window has settled; `whileHeld` runs before the
+    // button goes up.
+    void swipe(const QString& name, const std::function<void()>& whileHeld = {}) const;
     // Presses a key in the window once it has settled.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
     // Writes what the window shows, once settled, to renders/<name>.png beside the test program
