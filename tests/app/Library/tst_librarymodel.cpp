@@ -109,6 +109,8 @@ private slots:
     void chosenKeepsLibraryOrderAndDropsDeletedIds();
     void rowsFollowTheLibraryRowByRow_data();
     void rowsFollowTheLibraryRowByRow();
+    void searchesChangeOnlyTheRunsTheyLeaveOutOrAdd_data();
+    void searchesChangeOnlyTheRunsTheyLeaveOutOrAdd();
     void rowsShowDetailAndSelectionSymbols();
     void selectionOutlivesSearchesButNotSelectMode();
     void menuFollowsShownAndChosenItems();
@@ -209,6 +211,49 @@ void LibraryModelTest::rowsFollowTheLibraryRowByRow() {
     const int title = list.roleNames().key("title");
     for (int row = 0; row < list.rowCount(); ++row)
         QCOMPARE(list.data(list.index(row), title).toString(), named(after.at(row)).title);
+}
+
+void LibraryModelTest::searchesChangeOnlyTheRunsTheyLeaveOutOrAdd_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QList<int>>("inserted_removed_changed");
+    const QStringList five{"a:A", "b:B", "c:C", "d:D", "e:E"};
+    QTest::newRow("the same rows") << five << five << QList<int>{0, 0, 0};
+    QTest::newRow("narrowed in three runs")
+        << five << QStringList{"b:B", "d:D"} << QList<int>{0, 3, 0};
+    QTest::newRow("widened in three runs")
+        << QStringList{"b:B", "d:D"} << five << QList<int>{3, 0, 0};
+    QTest::newRow("narrowed, a kept row changed")
+        << QStringList{"a:A", "b:B", "c:C"} << QStringList{"a:A", "c:Cee"} << QList<int>{0, 1, 1};
+    QTest::newRow("from none") << QStringList() << five << QList<int>{1, 0, 0};
+    QTest::newRow("to none") << five << QStringList() << QList<int>{0, 1, 0};
+    QTest::newRow("another order") << QStringList{"a:A", "b:B", "c:C"}
+                                   << QStringList{"c:C", "b:B", "a:A"} << QList<int>{1, 1, 0};
+    QStringList many;
+    QStringList everyOther;
+    for (int i = 0; i < 80; ++i) {
+        many.append(QStringLiteral("r%1:R%1").arg(i));
+        if (i % 2 == 0)
+            everyOther.append(many.last());
+    }
+    QTest::newRow("narrowed in too many runs") << many << everyOther << QList<int>{1, 1, 0};
+}
+
+void LibraryModelTest::searchesChangeOnlyTheRunsTheyLeaveOutOrAdd() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QList<int>, inserted_removed_changed);
+    LibraryItemList list;
+    list.replace(namedItems(before));
+    const QAbstractItemModelTester tester(&list,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    list.replace(namedItems(after));
+    QCOMPARE(list.items(), namedItems(after));
+    QCOMPARE((QList<int>{int(inserted.size()), int(removed.size()), int(changed.size())}),
+             inserted_removed_changed);
 }
 
 void LibraryModelTest::rowsShowDetailAndSelectionSymbols() {

@@ -4,6 +4,8 @@
 #include "Localization.h"
 #include "UuidText.h"
 
+#include <optional>
+
 LibraryItemList::LibraryItemList(QObject* parent) : QAbstractListModel(parent) {
     // Every change of the rows tells the bindings that read them through `entry`.
     const auto note = [this] {
@@ -57,18 +59,92 @@ void LibraryItemList::update(const QList<LibraryItem>& items) {
     }
 }
 
-void LibraryItemList::replace(const QList<LibraryItem>& items) {
-    // Every row out, then the new ones in, rather than a reset: the view keeps the rows it made
-    // for reuse, where a reset would make each shown row anew on every key of a search.
-    if (!m_items.isEmpty()) {
-        beginRemoveRows({}, 0, int(m_items.size()) - 1);
-        m_items.clear();
-        endRemoveRows();
+namespace {
+
+// Beyond this many separate runs of rows, one change of all rows costs the view less.
+constexpr qsizetype maxRuns = 32;
+
+// For each row of `longer`, whether `shorter` keeps it: set when `shorter` is `longer` with some
+// rows left out and the rest in the same order, and when those rows form few enough runs.
+std::optional<QList<bool>> keptRows(const QList<LibraryItem>& longer,
+                                    const QList<LibraryItem>& shorter) {
+    QList<bool> kept(longer.size(), false);
+    qsizetype next = 0;
+    qsizetype runs = 0;
+    for (qsizetype row = 0; row < longer.size(); ++row) {
+        if (next < shorter.size() && longer.at(row).id == shorter.at(next).id) {
+            kept[row] = true;
+            ++next;
+        } else if (row == 0 || kept.at(row - 1)) {
+            ++runs;
+        }
     }
-    if (!items.isEmpty()) {
-        beginInsertRows({}, 0, int(items.size()) - 1);
-        m_items = items;
+    if (next < shorter.size() || runs > maxRuns)
+        return std::nullopt;
+    return kept;
+}
+
+} // namespace
+
+void LibraryItemList::replace(const QList<LibraryItem>& items) {
+    // Typing into the search mostly narrows or widens the rows: only the runs that go or come
+    // change, so the view keeps the rows it shows.
+    if (const std::optional<QList<bool>> kept = keptRows(m_items, items)) {
+        removeRunsExcept(*kept);
+    } else if (const std::optional<QList<bool>> old = keptRows(items, m_items)) {
+        insertRunsExcept(items, *old);
+    } else {
+        // Every row out, then the new ones in, rather than a reset: the view keeps the rows it
+        // made for reuse, where a reset would make each shown row anew.
+        if (!m_items.isEmpty()) {
+            beginRemoveRows({}, 0, int(m_items.size()) - 1);
+            m_items.clear();
+            endRemoveRows();
+        }
+        if (!items.isEmpty()) {
+            beginInsertRows({}, 0, int(items.size()) - 1);
+            m_items = items;
+            endInsertRows();
+        }
+        return;
+    }
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (m_items.at(row) != items.at(row)) {
+            m_items[row] = items.at(row);
+            emit dataChanged(index(int(row)), index(int(row)));
+        }
+    }
+}
+
+void LibraryItemList::removeRunsExcept(const QList<bool>& kept) {
+    for (qsizetype end = kept.size(); end > 0;) {
+        if (kept.at(end - 1)) {
+            --end;
+            continue;
+        }
+        qsizetype start = end - 1;
+        while (start > 0 && !kept.at(start - 1))
+            --start;
+        beginRemoveRows({}, int(start), int(end - 1));
+        m_items.remove(start, end - start);
+        endRemoveRows();
+        end = start;
+    }
+}
+
+void LibraryItemList::insertRunsExcept(const QList<LibraryItem>& items, const QList<bool>& old) {
+    for (qsizetype start = 0; start < items.size();) {
+        if (old.at(start)) {
+            ++start;
+            continue;
+        }
+        qsizetype end = start + 1;
+        while (end < items.size() && !old.at(end))
+            ++end;
+        beginInsertRows({}, int(start), int(end - 1));
+        m_items = m_items.first(start) + items.sliced(start, end - start) + m_items.sliced(start);
         endInsertRows();
+        start = end;
     }
 }
 

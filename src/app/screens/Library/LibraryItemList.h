@@ -10,7 +10,8 @@
 
 // The library screen's shown items, one row each, for the list and the grid. A change of the
 // library reaches the view row by row (an inserted, removed, moved or changed row), so the view
-// keeps its place; a new search or order replaces the rows at once.
+// keeps its place; a new search or order changes the runs of rows it adds or leaves out, or else
+// replaces the rows at once.
 class LibraryItemList : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -29,7 +30,9 @@ public:
 
     // Makes the rows those items, in that order, through the fewest row changes it finds.
     void update(const QList<LibraryItem>& items);
-    // Makes the rows those items: all rows out, then all in.
+    // Makes the rows those items: where they are the rows with some left out, or with some
+    // added, in the same order, only those runs of rows change; otherwise all rows go out, then
+    // all come in.
     void replace(const QList<LibraryItem>& items);
     // The symbols of select mode: each row's check mark follows the selection.
     void setMarks(bool selecting, const QSet<QUuid>& selection);
@@ -48,6 +51,8 @@ signals:
     void changed();
 
 private:
+    void removeRunsExcept(const QList<bool>& kept);
+    void insertRunsExcept(const QList<LibraryItem>& items, const QList<bool>& old);
     QString symbol(const LibraryItem& item) const;
     void changeAll(const QList<int>& roles);
 
