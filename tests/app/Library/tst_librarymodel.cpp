@@ -74,6 +74,24 @@ QStringList zipNames(const QString& archive) {
 
 // An app model over a library written by an earlier run, with the screen's controller bound to
 // it once the start-up recovery has ended.
+// The row changes a list reports from its making on, each checked by Qt's model tester.
+struct RowChanges {
+    explicit RowChanges(LibraryItemList& list)
+        : tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest),
+          inserted(&list, &QAbstractItemModel::rowsInserted),
+          removed(&list, &QAbstractItemModel::rowsRemoved),
+          moved(&list, &QAbstractItemModel::rowsMoved),
+          changed(&list, &QAbstractItemModel::dataChanged),
+          reset(&list, &QAbstractItemModel::modelReset) {}
+
+    const QAbstractItemModelTester tester;
+    const QSignalSpy inserted;
+    const QSignalSpy removed;
+    const QSignalSpy moved;
+    const QSignalSpy changed;
+    const QSignalSpy reset;
+};
+
 struct Screen {
     IsolatedHome home;
     QList<LibraryItem> written;
@@ -195,19 +213,13 @@ void LibraryModelTest::rowsFollowTheLibraryRowByRow() {
     QFETCH(QList<int>, inserted_removed_moved_changed);
     LibraryItemList list;
     list.replace(namedItems(before));
-    const QAbstractItemModelTester tester(&list,
-                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
-    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
-    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    const RowChanges changes(list);
     list.update(namedItems(after));
     QCOMPARE(list.items(), namedItems(after));
-    QCOMPARE((QList<int>{int(inserted.size()), int(removed.size()), int(moved.size()),
-                         int(changed.size())}),
+    QCOMPARE((QList<int>{int(changes.inserted.size()), int(changes.removed.size()),
+                         int(changes.moved.size()), int(changes.changed.size())}),
              inserted_removed_moved_changed);
-    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changes.reset.size(), 0);
     const int title = list.roleNames().key("title");
     for (int row = 0; row < list.rowCount(); ++row)
         QCOMPARE(list.data(list.index(row), title).toString(), named(after.at(row)).title);
@@ -245,14 +257,11 @@ void LibraryModelTest::searchesChangeOnlyTheRunsTheyLeaveOutOrAdd() {
     QFETCH(QList<int>, inserted_removed_changed);
     LibraryItemList list;
     list.replace(namedItems(before));
-    const QAbstractItemModelTester tester(&list,
-                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    const RowChanges changes(list);
     list.replace(namedItems(after));
     QCOMPARE(list.items(), namedItems(after));
-    QCOMPARE((QList<int>{int(inserted.size()), int(removed.size()), int(changed.size())}),
+    QCOMPARE((QList<int>{int(changes.inserted.size()), int(changes.removed.size()),
+                         int(changes.changed.size())}),
              inserted_removed_changed);
 }
 
