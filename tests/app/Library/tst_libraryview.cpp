@@ -266,10 +266,10 @@ void LibraryViewTest::selectedItemsPackIntoAZipOthersRead() {
     FallbackChooser::cancel(folders);
     QTRY_VERIFY(app.closed(QStringLiteral("exportFolderDialog")));
     fromMenu(app, QStringLiteral("zipExport"));
-    QFileDialog* archive = FallbackChooser::shown();
-    QVERIFY(archive);
-    QCOMPARE(archive->acceptMode(), QFileDialog::AcceptSave);
-    FallbackChooser::cancel(archive);
+    QFileDialog* archiveChooser = FallbackChooser::shown();
+    QVERIFY(archiveChooser);
+    QCOMPARE(archiveChooser->acceptMode(), QFileDialog::AcceptSave);
+    FallbackChooser::cancel(archiveChooser);
     QTRY_VERIFY(!app.find(QStringLiteral("archiveBusy"))->property("running").toBool());
     QVERIFY(!app.model().error());
     QStringList archives = TestFiles::entries(Workspace::live().temporary());

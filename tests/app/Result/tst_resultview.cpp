@@ -266,21 +266,26 @@ private slots:
         };
         const auto exported = [&] { return app.model().batch()->library().first().exported; };
         const QString numbered = ExportCopier::numberedName(taken, 2);
+        const auto sorted = [](QStringList names) {
+            names.sort();
+            return names;
+        };
+        const auto listed = [&] { return sorted(TestFiles::entries(destination)); };
 
         save(FallbackChooser::cancel);
-        QCOMPARE(TestFiles::entries(destination), (QStringList{QStringLiteral("Other"), taken}));
+        QCOMPARE(listed(), sorted({QStringLiteral("Other"), taken}));
         QVERIFY(!exported());
 
         save(FallbackChooser::accept);
         QTRY_VERIFY(exported());
-        QCOMPARE(TestFiles::entries(destination),
-                 (QStringList{QStringLiteral("Other"), numbered, taken}));
+        QCOMPARE(listed(), sorted({QStringLiteral("Other"), numbered, taken}));
         QCOMPARE(TestFiles::read(destination + QLatin1Char('/') + numbered),
                  TestFiles::read(file(app)));
         QCOMPARE(TestFiles::read(destination + QLatin1Char('/') + taken), "someone else's");
         QVERIFY(!app.model().error());
 
         // A name typed without its extension, then another folder.
+        QSignalSpy marked(app.model().batch(), &BatchCoordinator::libraryChanged);
         save([](QFileDialog* dialog) {
             FallbackChooser::typeName(dialog, QStringLiteral("Renamed Copy"));
             QVERIFY(FallbackChooser::enterFolder(dialog, QStringLiteral("Other")));
@@ -288,12 +293,12 @@ private slots:
         });
         const QString renamed =
             destination + QStringLiteral("/Other/Renamed Copy.") + QFileInfo(taken).suffix();
-        QTRY_VERIFY(QFile::exists(renamed));
+        QTRY_COMPARE(marked.count(), 1);
         QCOMPARE(TestFiles::read(renamed), TestFiles::read(file(app)));
         QVERIFY(!app.model().error());
 
         // A place that is gone by the time of the copy.
-        QSignalSpy marked(app.model().batch(), &BatchCoordinator::libraryChanged);
+        marked.clear();
         save([](QFileDialog* dialog) {
             FallbackChooser::typeName(dialog, QStringLiteral("gone/Take.wav"));
             FallbackChooser::accept(dialog);
@@ -301,8 +306,7 @@ private slots:
         QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
         QVERIFY(text(app, "errorMessage").contains(QString::fromLocal8Bit(strerror(ENOENT))));
         QCOMPARE(marked.count(), 0);
-        QCOMPARE(TestFiles::entries(destination),
-                 (QStringList{QStringLiteral("Other"), numbered, taken}));
+        QCOMPARE(listed(), sorted({QStringLiteral("Other"), numbered, taken}));
     }
 
     // The menu's copy puts the file's address on the clipboard; an entry whose desktop service

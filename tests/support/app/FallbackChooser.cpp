@@ -18,23 +18,26 @@ QListView* list(QFileDialog* dialog) {
     return dialog->findChild<QListView*>(QStringLiteral("listView"));
 }
 
-// The row's centre in the list's viewport, once the list shows it.
+// The row's centre in the list's viewport, once the list shows it where it stays: the files
+// arrive from another thread and are sorted a moment later.
 std::optional<QPoint> rowCentre(QFileDialog* dialog, const QString& name) {
     QListView* view = list(dialog);
     std::optional<QPoint> found;
-    QTest::qWaitFor([&] {
+    const bool listed = QTest::qWaitFor([&] {
         const QAbstractItemModel* rows = view->model();
+        std::optional<QPoint> now;
         for (int row = 0; row < rows->rowCount(view->rootIndex()); ++row) {
             const QModelIndex index = rows->index(row, 0, view->rootIndex());
             if (index.data().toString() == name) {
                 view->scrollTo(index);
-                found = view->visualRect(index).center();
-                return true;
+                now = view->visualRect(index).center();
             }
         }
-        return false;
+        const bool settled = now && now == found;
+        found = now;
+        return settled;
     });
-    return found;
+    return listed ? found : std::nullopt;
 }
 
 } // namespace
@@ -43,7 +46,7 @@ namespace FallbackChooser {
 
 QFileDialog* shown() {
     QFileDialog* found = nullptr;
-    QTest::qWaitFor([&] {
+    const bool open = QTest::qWaitFor([&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             if (dialog && dialog->isVisible())
@@ -51,11 +54,11 @@ QFileDialog* shown() {
         }
         return found != nullptr;
     });
+    if (!open)
+        return nullptr;
     // Typing goes where a person's would: into the dialog in front.
-    if (found) {
-        found->activateWindow();
-        QTest::qWaitForWindowActive(found);
-    }
+    found->activateWindow();
+    (void)QTest::qWaitForWindowActive(found);
     return found;
 }
 
@@ -64,9 +67,13 @@ QLineEdit* nameField(QFileDialog* dialog) {
 }
 
 QPushButton* acceptButton(QFileDialog* dialog) {
-    // The dialog relabels its one accepting button as it goes: Open, Save or Choose.
-    return dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-        ->button(QDialogButtonBox::Open);
+    // Open or Save as the dialog is set up, and relabelled as it goes (Choose for a folder).
+    const auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return qobject_cast<QPushButton*>(button);
+    }
+    return nullptr;
 }
 
 void typeName(QFileDialog* dialog, const QString& name) {
@@ -86,11 +93,10 @@ bool clickRow(QFileDialog* dialog, const QString& name, Qt::KeyboardModifiers mo
 }
 
 bool enterFolder(QFileDialog* dialog, const QString& name) {
-    const std::optional<QPoint> centre = rowCentre(dialog, name);
-    if (!centre)
-        return false;
     const QString inside = QDir(dialog->directory()).filePath(name);
-    QTest::mouseDClick(list(dialog)->viewport(), Qt::LeftButton, {}, *centre);
+    if (!clickRow(dialog, name))
+        return false;
+    QTest::keyClick(list(dialog), Qt::Key_Return);
     return QTest::qWaitFor([&] { return dialog->directory().absolutePath() == inside; });
 }
 
