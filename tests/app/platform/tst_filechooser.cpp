@@ -147,13 +147,15 @@ private slots:
     // Qt's texts in the interface language; saving says so on its button.
     void speaksTheInterfaceLanguage_data() {
         QTest::addColumn<QString>("language");
-        QTest::newRow("German") << "de";
-        QTest::newRow("Japanese") << "ja";
-        QTest::newRow("Arabic") << "ar";
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("German") << "de" << Qt::LeftToRight;
+        QTest::newRow("Japanese") << "ja" << Qt::LeftToRight;
+        QTest::newRow("Arabic") << "ar" << Qt::RightToLeft;
     }
 
     void speaksTheInterfaceLanguage() {
         QFETCH(QString, language);
+        QFETCH(Qt::LayoutDirection, direction);
         QtTranslations texts;
         texts.apply(language);
         const QString save = QCoreApplication::translate("QFileDialog", "&Save");
@@ -166,6 +168,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(FallbackChooser::acceptButton(dialog)->text(), save);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(), name);
+        QTRY_COMPARE(dialog->layoutDirection(), direction);
         FallbackChooser::cancel(dialog);
         QTRY_VERIFY(!saving->visible());
     }
