@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -246,6 +247,7 @@ private slots:
         const auto asked = chooser(mode);
         asked->setProperty("currentName", QStringLiteral("Take.mp3"));
         asked->setProperty("defaultSuffix", QStringLiteral("mp3"));
+        asked->setProperty("nameFilters", QStringList{QStringLiteral("Audio (*.mp3 *.MP3)")});
         QSignalSpy picked(asked.get(), &FileChooser::chosen);
         QSignalSpy cancelled(asked.get(), &FileChooser::cancelled);
         const int before = m_portal->requests;
@@ -256,6 +258,12 @@ private slots:
         QCOMPARE(m_portal->options.value(option), value);
         QCOMPARE(m_portal->options.value(QStringLiteral("current_folder")).toByteArray(),
                  QFile::encodeName(m_music) + '\0');
+        // Files are offered under the screen's filters; a folder has none.
+        const QVariant filters = m_portal->options.value(QStringLiteral("filters"));
+        QCOMPARE(filters.isValid(), mode != FileChooser::Mode::Folder);
+        if (filters.isValid())
+            QCOMPARE(filters.value<QDBusArgument>().currentSignature(),
+                     QStringLiteral("a(sa(us))"));
         if (outcome == QLatin1String("dialog")) {
             QFileDialog* dialog = FallbackChooser::shown();
             QVERIFY(dialog);
