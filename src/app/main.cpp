@@ -10,9 +10,9 @@
 #include "TextLookup.h"
 #include "Workspace.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextStream>
 #include <QUrl>
 
@@ -58,7 +58,8 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    QGuiApplication app(argc, argv);
+    // Widgets for Qt's own file dialog, which stands in where the desktop has no chooser.
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brevanta"));
     QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTA_VERSION));

@@ -1,5 +1,7 @@
 #include "MediaFileTypes.h"
 
+#include <QImageReader>
+
 namespace {
 
 const QStringList audio =
@@ -19,6 +21,14 @@ QStringList MediaFileTypes::extensions() {
 
 QStringList MediaFileTypes::videoExtensions() {
     return video;
+}
+
+QStringList MediaFileTypes::imageExtensions() {
+    QStringList extensions;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        extensions.append(QString::fromLatin1(format).toLower());
+    extensions.removeDuplicates();
+    return extensions;
 }
 
 QString MediaFileTypes::nameFilter(const QString& title, const QStringList& extensions) {

@@ -6,10 +6,13 @@
 #include "EditorSummaryModel.h"
 #include "Localization.h"
 #include "SourceAdjustmentModel.h"
+#include "TestFiles.h"
 #include "UuidText.h"
 
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
 #include <QSignalSpy>
 
 namespace {
@@ -224,6 +227,54 @@ private slots:
         QTRY_VERIFY(harness.model->error().has_value());
         QCOMPARE(*harness.model->error(), L(QStringLiteral("error.metadata")));
         QCOMPARE(harness.model->recipe(), before);
+    }
+
+    // The cover picker offers the pictures this Qt reads, under a filter named for pictures: a
+    // picture of each offered kind becomes the cover.
+    void coverFilterOffersWhatQtReads_data() {
+        QTest::addColumn<QString>("extension");
+        const QString filter = EditorMetadataModel().coverFilters(0).constFirst();
+        QVERIFY2(filter.startsWith(L(QStringLiteral("files.images")) + QStringLiteral(" (")),
+                 qPrintable(filter));
+        const QString patterns = filter.section(u'(', 1).chopped(1);
+        for (const QString& pattern : patterns.split(u' ')) {
+            const QString extension = pattern.mid(2);
+            if (extension == extension.toLower())
+                QTest::newRow(qPrintable(extension)) << extension;
+        }
+    }
+
+    void coverFilterOffersWhatQtReads() {
+        QFETCH(QString, extension);
+        EditorHarness harness;
+        harness.import(QStringLiteral("tone.wav"), 2);
+        const QString path = harness.home.path() + QStringLiteral("/cover.") + extension;
+        const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+                               R"(<rect width="40" height="20" fill="#0a8"/></svg>)";
+        if (QImageWriter::supportedImageFormats().contains(extension.toLatin1())) {
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(path, extension.toLatin1().constData()));
+        } else if (extension == u"gif") {
+            TestFiles::write(path, QByteArray::fromBase64(
+                                       "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+        } else if (extension == u"svg") {
+            TestFiles::write(path, svg);
+        } else if (extension == u"svgz") {
+            QProcess gzip;
+            gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+            gzip.write(svg);
+            gzip.closeWriteChannel();
+            QVERIFY(gzip.waitForFinished());
+            TestFiles::write(path, gzip.readAllStandardOutput());
+        } else {
+            QFAIL("no sample picture of this kind: add one");
+        }
+        EditorMetadataModel metadata;
+        metadata.setEditor(&harness.open());
+        metadata.importCover(QUrl::fromLocalFile(path));
+        QTRY_VERIFY(harness.model->recipe().coverFile || harness.model->error());
+        QCOMPARE(harness.model->error().value_or(QString()), QString());
     }
 
     void presetsSaveApplyEditDelete() {

@@ -5,6 +5,7 @@
 #include "EditorHarness.h"
 #include "EditorModel.h"
 #include "EmbeddedArtwork.h"
+#include "FallbackChooser.h"
 #include "Localization.h"
 #include "LoudnessMeter.h"
 #include "MediaFixtures.h"
@@ -18,6 +19,7 @@
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
@@ -182,12 +184,12 @@ private slots:
         const QString cover = window.folder.filePath(QStringLiteral("cover.png"));
         TestFiles::write(cover, withOrientation(png, 6));
         window.click(QStringLiteral("coverButton"));
-        QObject* picker = window.app.find(QStringLiteral("coverPicker"));
-        QTRY_VERIFY(picker->property("visible").toBool());
-        picker->setProperty("selectedFile", QUrl::fromLocalFile(cover));
-        // What the dialog reports when a person picks the file (its own accept() would take the
-        // selection from its file list instead).
-        QVERIFY(QMetaObject::invokeMethod(picker, "accepted"));
+        QFileDialog* picker = FallbackChooser::shown();
+        QVERIFY(picker);
+        // The filter offers the picture's kind.
+        QVERIFY(picker->selectedNameFilter().contains(QStringLiteral("*.png")));
+        FallbackChooser::typeName(picker, cover);
+        FallbackChooser::accept(picker);
         QTRY_VERIFY(window.app.model().recipe().coverFile.has_value() ||
                     window.app.model().error().has_value());
         QCOMPARE(window.app.model().error().value_or(QString()), QString());

@@ -1,18 +1,16 @@
 #include "DesktopShare.h"
 #include "IsolatedHome.h"
 #include "Localization.h"
+#include "PortalRequest.h"
+#include "StandInPortal.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
-#include <QDBusObjectPath>
-#include <QDBusUnixFileDescriptor>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <fcntl.h>
@@ -22,24 +20,7 @@
 
 namespace {
 
-// Stands in for xdg-desktop-portal's OpenURI and for the file manager.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
-
-public:
-    int accessMode = -1;
-    QVariantMap options;
-
-public slots:
-    QDBusObjectPath OpenFile(const QString&, const QDBusUnixFileDescriptor& file,
-                             const QVariantMap& given) {
-        accessMode = ::fcntl(file.fileDescriptor(), F_GETFL) & O_ACCMODE;
-        options = given;
-        return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1"));
-    }
-};
-
+// Stands in for the file manager.
 class FakeFileManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -57,8 +38,7 @@ class DesktopShareTest : public QObject {
     Q_OBJECT
 
 private:
-    QProcess m_bus;
-    FakePortal m_portal;
+    std::optional<StandInPortal> m_portal;
     FakeFileManager m_files;
     IsolatedHome m_home;
     QString m_file;
@@ -68,27 +48,12 @@ private slots:
         UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("en"));
         m_file = m_home.path() + QStringLiteral("/Library/Grüße – 日本.mp3");
         TestFiles::write(m_file, "ID3");
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        m_portal.emplace();
+        if (!m_portal->started())
             QSKIP("dbus-daemon is not installed");
-        m_bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(m_bus.waitForReadyRead(10'000));
-        const QByteArray address = m_bus.readLine().trimmed();
-        // The share's first use of the session bus finds this one.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        QDBusConnection desktop =
-            QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("desktop"));
-        QVERIFY(desktop.isConnected());
-        QVERIFY(desktop.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &m_portal,
-                                       QDBusConnection::ExportAllSlots));
-        QVERIFY(desktop.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &m_files,
-                                       QDBusConnection::ExportAllSlots));
-    }
-
-    void cleanupTestCase() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
-        m_bus.kill();
-        m_bus.waitForFinished();
+        QVERIFY(
+            m_portal->connection().registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                                  &m_files, QDBusConnection::ExportAllSlots));
     }
 
     // Without the services' names on the bus, each entry says that nobody answered.
@@ -108,22 +73,49 @@ private slots:
 
     // The chooser gets the file for reading only; the file manager gets its address.
     void servicesGetTheFile() {
-        QDBusConnection desktop(QStringLiteral("desktop"));
-        QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-        QVERIFY(desktop.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        QVERIFY(m_portal->serve());
+        QVERIFY(
+            m_portal->connection().registerService(QStringLiteral("org.freedesktop.FileManager1")));
         DesktopShare share;
         QSignalSpy unavailable(&share, &DesktopShare::unavailable);
         const QUrl url = QUrl::fromLocalFile(m_file);
 
         share.openWith(url);
-        QTRY_COMPARE(m_portal.accessMode, O_RDONLY);
-        QCOMPARE(m_portal.options.value(QStringLiteral("writable")), QVariant(false));
-        QCOMPARE(m_portal.options.value(QStringLiteral("ask")), QVariant(true));
+        QTRY_COMPARE(m_portal->accessMode, O_RDONLY);
+        QCOMPARE(m_portal->options.value(QStringLiteral("writable")), QVariant(false));
+        QCOMPARE(m_portal->options.value(QStringLiteral("ask")), QVariant(true));
 
         share.showInFolder(QVariant::fromValue(QList<QUrl>{url}));
         QTRY_COMPARE(m_files.shown, QStringList{QString::fromLatin1(url.toEncoded())});
         QTest::qWait(0);
         QCOMPARE(unavailable.count(), 0);
+    }
+
+    // The chooser's answer comes later than the call: an application chosen or the chooser
+    // closed says nothing, a chooser that failed says so.
+    void openWithWatchesTheResponse_data() {
+        QTest::addColumn<uint>("response");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("chosen") << 0u << false;
+        QTest::newRow("cancelled") << 1u << false;
+        QTest::newRow("failed") << 2u << true;
+    }
+
+    void openWithWatchesTheResponse() {
+        QFETCH(uint, response);
+        QFETCH(bool, reported);
+        QVERIFY(m_portal->serve());
+        m_portal->response = response;
+        DesktopShare share;
+        QSignalSpy unavailable(&share, &DesktopShare::unavailable);
+        const int before = m_portal->requests;
+        share.openWith(QUrl::fromLocalFile(m_file));
+        QTRY_COMPARE(m_portal->requests, before + 1);
+        // The request ends once it has read the answer.
+        QTRY_VERIFY(share.findChildren<PortalRequest*>().isEmpty());
+        QCOMPARE(unavailable.count(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(unavailable[0][0].toString(), L(QStringLiteral("share.open.unavailable")));
     }
 
     // The address goes on the clipboard as a list of files that file managers paste.

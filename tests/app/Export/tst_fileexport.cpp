@@ -204,7 +204,7 @@ private slots:
             << true << "Music" << false << false << QString::fromLocal8Bit(std::strerror(EROFS))
             << QStringList();
         QTest::newRow("not a local place") << false << "https://example.com/Music" << false << false
-                                           << QStringLiteral("error.unsupported") << QStringList();
+                                           << QStringLiteral("export.not.local") << QStringList();
     }
 
     void exporterReports() {
@@ -233,13 +233,53 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished[0][0].toBool(), exported);
         const QString shown = finished[0][1].toString();
-        if (text.startsWith(QStringLiteral("error.")))
+        if (text.startsWith(QStringLiteral("error.")) || text.startsWith(QStringLiteral("export.")))
             QCOMPARE(shown, L(text));
         else if (text.isEmpty())
             QVERIFY(shown.isEmpty());
         else
             QVERIFY2(shown.contains(text), qPrintable(shown));
         QCOMPARE(TestFiles::entries(m_destination), landed);
+    }
+
+    // A chooser hands a place back as a file address, a plain path or an address without a
+    // scheme: each is a file here. A place elsewhere is refused as such and nothing is copied.
+    void exporterTakesWhatChoosersHandBack_data() {
+        QTest::addColumn<QVariant>("destination");
+        QTest::addColumn<QString>("landed");
+        const QString music = m_dir.path() + QStringLiteral("/Music/");
+        QTest::newRow("file address")
+            << QVariant(QUrl::fromLocalFile(music + "My take.mp3")) << "My take.mp3";
+        QTest::newRow("plain path") << QVariant(music + "Renamed Copy.mp3") << "Renamed Copy.mp3";
+        QTest::newRow("address without a scheme")
+            << QVariant(QUrl(music + "100% #1.mp3")) << "100% #1.mp3";
+        QTest::newRow("web address")
+            << QVariant(QUrl(QStringLiteral("https://example.com/Music/a.mp3"))) << QString();
+        QTest::newRow("another machine")
+            << QVariant(QUrl(QStringLiteral("file://server/Music/a.mp3"))) << QString();
+    }
+
+    void exporterTakesWhatChoosersHandBack() {
+        QFETCH(QVariant, destination);
+        QFETCH(QString, landed);
+        const IsolatedHome home;
+        UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("en"));
+        AppModel model(Workspace(Workspace::live().root(), std::nullopt, FileSystem::standard()));
+        FileExporter exporter;
+        exporter.setApp(&model);
+        QSignalSpy finished(&exporter, &FileExporter::finished);
+        const QString file = source(QStringLiteral("a.mp3"));
+        exporter.exportFiles(QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(file)}),
+                             destination, true);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished[0][0].toBool(), !landed.isEmpty());
+        if (landed.isEmpty()) {
+            QCOMPARE(finished[0][1].toString(), L(QStringLiteral("export.not.local")));
+            QVERIFY(TestFiles::entries(m_destination).isEmpty());
+        } else {
+            QCOMPARE(TestFiles::entries(m_destination), QStringList{landed});
+            QCOMPARE(TestFiles::read(m_destination + u'/' + landed), TestFiles::read(file));
+        }
     }
 };
 

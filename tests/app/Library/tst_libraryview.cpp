@@ -1,12 +1,14 @@
 #include "AppHarness.h"
 #include "AppModel.h"
 #include "AppSettings.h"
+#include "FallbackChooser.h"
 #include "LibraryFixture.h"
 #include "Localization.h"
 #include "RenderTable.h"
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -256,9 +258,18 @@ void LibraryViewTest::selectedItemsPackIntoAZipOthersRead() {
     typeSearch(app, QStringLiteral("Take"));
     QTRY_COMPARE(rowTitles(app).size(), 2);
 
-    // The stand-in picker saves nothing: nothing is marked exported.
+    // Closing the choosers saves nothing: nothing is marked exported.
     fromMenu(app, QStringLiteral("saveSelected"));
+    QFileDialog* folders = FallbackChooser::shown();
+    QVERIFY(folders);
+    QCOMPARE(folders->fileMode(), QFileDialog::Directory);
+    FallbackChooser::cancel(folders);
+    QTRY_VERIFY(app.closed(QStringLiteral("exportFolderDialog")));
     fromMenu(app, QStringLiteral("zipExport"));
+    QFileDialog* archiveChooser = FallbackChooser::shown();
+    QVERIFY(archiveChooser);
+    QCOMPARE(archiveChooser->acceptMode(), QFileDialog::AcceptSave);
+    FallbackChooser::cancel(archiveChooser);
     QTRY_VERIFY(!app.find(QStringLiteral("archiveBusy"))->property("running").toBool());
     QVERIFY(!app.model().error());
     QStringList archives = TestFiles::entries(Workspace::live().temporary());

@@ -2,6 +2,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "ExportCopier.h"
+#include "FallbackChooser.h"
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "QueueSnapshot.h"
@@ -13,7 +14,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDrag>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -23,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -233,8 +238,9 @@ private slots:
     }
 
     // Saving through the dialog, which opens in the Music folder with the file's name: the copy
-    // lands beside a file of that name and the item is marked exported; cancelling does nothing;
-    // a copy that fails shows its reason and marks nothing.
+    // lands beside a file of that name and the item is marked exported; a name typed in another
+    // folder is the copy's name there; cancelling does nothing; a copy that fails shows its
+    // reason and marks nothing.
     void savesACopy() {
         const QString taken = libraryItem(false).fileName;
         AppHarness app(tall, [&](const Workspace& workspace) {
@@ -242,45 +248,65 @@ private slots:
             const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
             const QString folder = QDir::cleanPath(config + QStringLiteral("/../Music"));
             TestFiles::write(folder + QLatin1Char('/') + taken, "someone else's");
+            QDir().mkpath(folder + QStringLiteral("/Other"));
             TestFiles::write(config + QStringLiteral("/user-dirs.dirs"),
                              "XDG_MUSIC_DIR=\"" + folder.toUtf8() + "\"\n");
         });
         const QString destination =
             QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/../Music");
         const auto sheet = open(app);
-        QObject* dialog = app.find(QStringLiteral("exportFileDialog"));
-        const auto save = [&](bool accept) {
+        const auto save = [&](const std::function<void(QFileDialog*)>& choose) {
             app.click(QStringLiteral("saveToFiles"));
-            QTRY_VERIFY(dialog->property("visible").toBool());
-            QCOMPARE(dialog->property("selectedFile").toUrl(),
-                     QUrl::fromLocalFile(destination + QLatin1Char('/') + taken));
-            QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
-            QTRY_VERIFY(!dialog->property("visible").toBool());
+            QFileDialog* dialog = FallbackChooser::shown();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->directory().absolutePath(), destination);
+            QCOMPARE(FallbackChooser::nameField(dialog)->text(), taken);
+            choose(dialog);
+            QTRY_VERIFY(app.closed(QStringLiteral("exportFileDialog")));
         };
         const auto exported = [&] { return app.model().batch()->library().first().exported; };
         const QString numbered = ExportCopier::numberedName(taken, 2);
+        const auto sorted = [](QStringList names) {
+            names.sort();
+            return names;
+        };
+        const auto listed = [&] { return sorted(TestFiles::entries(destination)); };
 
-        save(false);
-        QCOMPARE(TestFiles::entries(destination), QStringList{taken});
+        save(FallbackChooser::cancel);
+        QCOMPARE(listed(), sorted({QStringLiteral("Other"), taken}));
         QVERIFY(!exported());
 
-        save(true);
+        save(FallbackChooser::accept);
         QTRY_VERIFY(exported());
-        QCOMPARE(TestFiles::entries(destination), (QStringList{numbered, taken}));
+        QCOMPARE(listed(), sorted({QStringLiteral("Other"), numbered, taken}));
         QCOMPARE(TestFiles::read(destination + QLatin1Char('/') + numbered),
                  TestFiles::read(file(app)));
         QCOMPARE(TestFiles::read(destination + QLatin1Char('/') + taken), "someone else's");
         QVERIFY(!app.model().error());
 
-        // A place the desktop's dialog handed back but that is gone by the time of the copy.
+        // A name typed without its extension, then another folder.
         QSignalSpy marked(app.model().batch(), &BatchCoordinator::libraryChanged);
-        dialog->setProperty("selectedFile",
-                            QUrl::fromLocalFile(destination + QStringLiteral("/gone/Take.wav")));
-        QMetaObject::invokeMethod(dialog, "accepted");
+        save([](QFileDialog* dialog) {
+            FallbackChooser::typeName(dialog, QStringLiteral("Renamed Copy"));
+            QVERIFY(FallbackChooser::enterFolder(dialog, QStringLiteral("Other")));
+            FallbackChooser::accept(dialog);
+        });
+        const QString renamed =
+            destination + QStringLiteral("/Other/Renamed Copy.") + QFileInfo(taken).suffix();
+        QTRY_COMPARE(marked.count(), 1);
+        QCOMPARE(TestFiles::read(renamed), TestFiles::read(file(app)));
+        QVERIFY(!app.model().error());
+
+        // A place that is gone by the time of the copy.
+        marked.clear();
+        save([](QFileDialog* dialog) {
+            FallbackChooser::typeName(dialog, QStringLiteral("gone/Take.wav"));
+            FallbackChooser::accept(dialog);
+        });
         QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
         QVERIFY(text(app, "errorMessage").contains(QString::fromLocal8Bit(strerror(ENOENT))));
         QCOMPARE(marked.count(), 0);
-        QCOMPARE(TestFiles::entries(destination), (QStringList{numbered, taken}));
+        QCOMPARE(listed(), sorted({QStringLiteral("Other"), numbered, taken}));
     }
 
     // The menu's copy puts the file's address on the clipboard; an entry whose desktop service

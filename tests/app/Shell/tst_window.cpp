@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 #include "AppModel.h"
 #include "AppSettings.h"
+#include "FallbackChooser.h"
 #include "Localization.h"
 #include "QueueSnapshot.h"
 #include "RenderTable.h"
@@ -9,6 +10,7 @@
 
 #include <QCoroQmlTask>
 #include <QDir>
+#include <QFileDialog>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -54,6 +56,7 @@ private slots:
     void quickToolSetsTheRecipeAndOpensThePicker();
     void quickToolOpensTheEditorWhenSourcesExist();
     void pickersOpenInTheirFoldersWithNamedFilters();
+    void importsSeveralPickedFilesInOneRun();
     void homeShowsContinueOnlyWithSources_data();
     void homeShowsContinueOnlyWithSources();
     void languageRetitlesTabsAndMirrors();
@@ -194,16 +197,43 @@ void WindowTest::pickersOpenInTheirFoldersWithNamedFilters() {
     };
     for (const auto& [button, picker, folder, filter] : pickers) {
         app.click(button);
-        QObject* dialog = app.find(picker);
-        QTRY_VERIFY(dialog->property("visible").toBool());
-        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(config + folder));
+        QFileDialog* dialog = FallbackChooser::shown();
+        QVERIFY(dialog);
+        QVERIFY(app.opened(picker));
+        QCOMPARE(dialog->directory().absolutePath(), config + folder);
         // The selected filter leads with its name, in the interface language.
-        const QString shown =
-            dialog->property("selectedNameFilter").value<QObject*>()->property("name").toString();
-        QCOMPARE(shown, L(filter));
-        app.press(Qt::Key_Escape);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY2(dialog->selectedNameFilter().startsWith(L(filter) + QStringLiteral(" (")),
+                 qPrintable(dialog->selectedNameFilter()));
+        FallbackChooser::cancel(dialog);
+        QTRY_VERIFY(app.closed(picker));
     }
+}
+
+// Shift-click takes a run of files, Ctrl-click one more; all arrive in one import.
+void WindowTest::importsSeveralPickedFilesInOneRun() {
+    AppHarness app({1040, 740}, [](const Workspace&) {
+        const QString tunes = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Tunes";
+        for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"})
+            QVERIFY(QDir().mkpath(tunes) &&
+                    QFile::copy(AppHarness::demoFile(), tunes + u'/' + QLatin1String(name)));
+        TestFiles::write(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
+                             QStringLiteral("/user-dirs.dirs"),
+                         "XDG_MUSIC_DIR=\"" + tunes.toUtf8() + "\"\n");
+    });
+    app.click(QStringLiteral("selectAudio"));
+    QFileDialog* dialog = FallbackChooser::shown();
+    QVERIFY(dialog);
+    QVERIFY(FallbackChooser::clickRow(dialog, QStringLiteral("a.wav")));
+    QVERIFY(FallbackChooser::clickRow(dialog, QStringLiteral("c.wav"), Qt::ShiftModifier));
+    QVERIFY(FallbackChooser::clickRow(dialog, QStringLiteral("e.wav"), Qt::ControlModifier));
+    FallbackChooser::accept(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(app.model().sources().size(), 4, 30'000);
+    QStringList names;
+    for (const MediaSource& source : app.model().sources())
+        names.append(source.originalName);
+    names.sort();
+    QCOMPARE(names, (QStringList{"a.wav", "b.wav", "c.wav", "e.wav"}));
+    QVERIFY(!app.model().error());
 }
 
 void WindowTest::homeShowsContinueOnlyWithSources_data() {

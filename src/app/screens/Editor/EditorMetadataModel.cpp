@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "ErrorText.h"
 #include "Localization.h"
+#include "MediaFileTypes.h"
 #include "MetadataRules.h"
 #include "MetadataService.h"
 
@@ -103,6 +104,11 @@ void EditorMetadataModel::setRemoveCover(bool remove) {
     ConversionRecipe changed = recipe();
     changed.removeCover = remove;
     write(changed);
+}
+
+QStringList EditorMetadataModel::coverFilters(int) const {
+    return {MediaFileTypes::nameFilter(L(QStringLiteral("files.images")),
+                                       MediaFileTypes::imageExtensions())};
 }
 
 void EditorMetadataModel::importCover(const QUrl& url) {

@@ -48,6 +48,9 @@ public:
     bool removeCover() const { return recipe().removeCover.value_or(false); }
     void setRemoveCover(bool remove);
     bool hasCover() const { return recipe().coverFile.has_value(); }
+    // The cover picker's one filter: the pictures this Qt reads. Takes the text revision, so a
+    // binding is evaluated again when the language changes.
+    Q_INVOKABLE QStringList coverFilters(int revision) const;
     // Imports the picture; a failure becomes the alert's text and changes nothing.
     Q_INVOKABLE void importCover(const QUrl& url);
 };

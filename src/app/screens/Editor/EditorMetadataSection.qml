@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanta
 
@@ -126,15 +125,23 @@ EditorSection {
         text: Texts.t("tags.unsupported", Texts.revision)
     }
 
-    FileDialog {
+    FileChooser {
+        id: coverPicker
         objectName: "coverPicker"
-        visible: section.editor.selectingCover
         title: Texts.t("cover.add", Texts.revision)
-        nameFilters: [Texts.t("cover.add", Texts.revision) + " (*.png *.jpg *.jpeg *.heic *.gif *.bmp *.webp *.tif *.tiff)"]
-        onAccepted: {
+        nameFilters: metadata.coverFilters(Texts.revision)
+        onChosen: urls => {
             section.editor.selectingCover = false
-            metadata.importCover(selectedFile)
+            metadata.importCover(urls[0])
         }
-        onRejected: section.editor.selectingCover = false
+        onCancelled: section.editor.selectingCover = false
+    }
+
+    Connections {
+        target: section.editor
+        function onSheetsChanged() {
+            if (section.editor.selectingCover)
+                coverPicker.open()
+        }
     }
 }

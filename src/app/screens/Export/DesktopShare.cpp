@@ -1,6 +1,7 @@
 #include "DesktopShare.h"
 
 #include "Localization.h"
+#include "PortalRequest.h"
 #include "UrlList.h"
 
 #include <QClipboard>
@@ -42,9 +43,16 @@ void DesktopShare::openWith(const QUrl& file) {
         QStringLiteral("org.freedesktop.portal.Desktop"),
         QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenFile"));
+    call << PortalRequest::parentWindow() << QVariant::fromValue(handed);
     const QVariantMap options{{QStringLiteral("ask"), true}, {QStringLiteral("writable"), false}};
-    call << QString() << QVariant::fromValue(handed) << options;
-    send(call, key);
+    // The call is answered at once; a portal without a chooser says so only in its response.
+    auto* request = new PortalRequest(call, options, this);
+    connect(request, &PortalRequest::unreachable, this, [this, key] { emit unavailable(L(key)); });
+    connect(request, &PortalRequest::answered, this, [this, key](PortalRequest::Response response) {
+        if (response == PortalRequest::Response::failed)
+            emit unavailable(L(key));
+    });
+    request->send();
 }
 
 void DesktopShare::showInFolder(const QVariant& files) {

@@ -10,8 +10,9 @@
 
 // The desktop's own ways of passing a finished file on: the portal's "open with" chooser, the
 // file manager showing it in its folder, and its address on the clipboard. The file is only ever
-// handed out for reading. A desktop service that does not answer is reported through
-// `unavailable`, with the text the alert shows; nothing waits for it on the main thread.
+// handed out for reading. A desktop service that does not answer, or a chooser that fails
+// later, is reported through `unavailable`, with the text the alert shows; nothing waits for it
+// on the main thread.
 class DesktopShare : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,6 +1,5 @@
 import QtCore
 import QtQuick
-import QtQuick.Dialogs
 import Brevanta
 
 // Saves copies of `urls` to a place the user chooses: a file name for one file, a folder for
@@ -13,22 +12,18 @@ Item {
 
     signal completed(bool exported)
 
-    // Each time in the Music folder, the one file under its own name.
+    // Each time in the Music folder (the home folder without one), the one file under its own
+    // name.
     function open() {
-        if (urls.length === 0) {
+        if (urls.length === 0)
             completed(false)
-        } else if (urls.length === 1) {
-            saveDialog.currentFolder = startFolder
-            saveDialog.selectedFile = startFolder + "/" + encodeURIComponent(firstName)
-            saveDialog.open()
-        } else {
-            folderDialog.currentFolder = startFolder
-            folderDialog.open()
-        }
+        else if (urls.length === 1)
+            saveChooser.open()
+        else
+            folderChooser.open()
     }
 
-    readonly property url startFolder:
-        StandardPaths.writableLocation(StandardPaths.MusicLocation)
+    readonly property url startFolder: StandardPaths.writableLocation(StandardPaths.MusicLocation)
     readonly property string firstName: {
         const path = urls.length > 0 ? decodeURIComponent(urls[0].toString()) : ""
         return path.substring(path.lastIndexOf("/") + 1)
@@ -44,19 +39,26 @@ Item {
         }
     }
 
-    FileDialog {
-        id: saveDialog
+    FileChooser {
+        id: saveChooser
         objectName: "exportFileDialog"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: picker.firstName.substring(picker.firstName.lastIndexOf(".") + 1)
-        onAccepted: exporter.exportFiles(picker.urls, selectedFile, true)
-        onRejected: picker.completed(false)
+        mode: FileChooser.SaveFile
+        title: Texts.t("save.files", Texts.revision)
+        folder: picker.startFolder
+        currentName: picker.firstName
+        defaultSuffix: picker.firstName.includes(".")
+                       ? picker.firstName.substring(picker.firstName.lastIndexOf(".") + 1) : ""
+        onChosen: urls => exporter.exportFiles(picker.urls, urls[0], true)
+        onCancelled: picker.completed(false)
     }
 
-    FolderDialog {
-        id: folderDialog
+    FileChooser {
+        id: folderChooser
         objectName: "exportFolderDialog"
-        onAccepted: exporter.exportFiles(picker.urls, selectedFolder, false)
-        onRejected: picker.completed(false)
+        mode: FileChooser.Folder
+        title: Texts.t("save.files", Texts.revision)
+        folder: picker.startFolder
+        onChosen: urls => exporter.exportFiles(picker.urls, urls[0], false)
+        onCancelled: picker.completed(false)
     }
 }

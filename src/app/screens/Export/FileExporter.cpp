@@ -4,11 +4,35 @@
 #include "AudioError.h"
 #include "ErrorText.h"
 #include "ExportCopier.h"
+#include "Localization.h"
 #include "PoolWork.h"
 #include "UrlList.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
+
+namespace {
+
+// A place as choosers hand it back: a file address, or a plain path as text or as an address
+// without a scheme. Nothing when it is not on the local file system.
+std::optional<QString> localPath(const QVariant& place) {
+    if (place.metaType() == QMetaType::fromType<QString>()) {
+        const QString text = place.toString();
+        if (QDir::isAbsolutePath(text))
+            return QDir::cleanPath(text);
+    }
+    const QUrl url = place.toUrl();
+    // A file address naming another machine is not ours to write.
+    if (url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        return QDir::cleanPath(url.toLocalFile());
+    if (url.scheme().isEmpty() && QDir::isAbsolutePath(url.path())) {
+        return QDir::cleanPath(QUrl::fromPercentEncoding(url.toEncoded()));
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 FileExporter::FileExporter(QObject* parent) : QObject(parent) {}
 
@@ -17,20 +41,25 @@ void FileExporter::setApp(AppModel* app) {
         emit appChanged();
 }
 
-void FileExporter::exportFiles(const QVariant& files, const QUrl& destination, bool named) {
-    const auto refuse = [this](const AudioError& error) { emit finished(false, errorText(error)); };
-    if (!m_app)
-        return refuse(AudioError(AudioError::Code::unsupported));
-    QStringList paths;
-    for (const QUrl& file : urlList(files)) {
-        if (!file.isLocalFile())
-            return refuse(AudioError(AudioError::Code::unsupported));
-        paths.append(file.toLocalFile());
+void FileExporter::exportFiles(const QVariant& files, const QVariant& destination, bool named) {
+    const QList<QUrl> given = urlList(files);
+    if (!m_app || given.isEmpty() || (named && given.size() != 1)) {
+        emit finished(false, errorText(AudioError(AudioError::Code::unsupported)));
+        return;
     }
-    // A location the dialog hands back outside the local file system cannot be written by us.
-    if (paths.isEmpty() || !destination.isLocalFile() || (named && paths.size() != 1))
-        return refuse(AudioError(AudioError::Code::unsupported));
-    const QFileInfo picked(destination.toLocalFile());
+    // Only the local file system is ours to read and write; a chooser may hand back other places.
+    const auto notLocal = [this] { emit finished(false, L(QStringLiteral("export.not.local"))); };
+    QStringList paths;
+    for (const QUrl& file : given) {
+        const std::optional<QString> path = localPath(file);
+        if (!path)
+            return notLocal();
+        paths.append(*path);
+    }
+    const std::optional<QString> place = localPath(destination);
+    if (!place)
+        return notLocal();
+    const QFileInfo picked(*place);
     if (named)
         run(paths, picked.absolutePath(), picked.fileName());
     else

@@ -25,9 +25,10 @@ public:
     void setApp(AppModel* app);
 
     // Copies the files into the folder `destination`, or, with `named`, the one file to the file
-    // name `destination` picks. `finished` follows, also for a refusal: whether every copy landed
-    // and, when not, the error's text; a failed export leaves nothing behind.
-    Q_INVOKABLE void exportFiles(const QVariant& files, const QUrl& destination, bool named);
+    // name `destination` picks: a file address or a plain path, as a chooser hands it back.
+    // `finished` follows, also for a refusal: whether every copy landed and, when not, the
+    // error's text; a failed export leaves nothing behind.
+    Q_INVOKABLE void exportFiles(const QVariant& files, const QVariant& destination, bool named);
 
 signals:
     void appChanged();

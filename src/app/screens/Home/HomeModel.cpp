@@ -2,11 +2,11 @@
 
 #include "AppModel.h"
 #include "EngineSingleton.h"
+#include "FileChooser.h"
 #include "Localization.h"
 #include "MediaFileTypes.h"
 #include "StoreChanged.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -14,8 +14,8 @@ namespace {
 
 // The standard folder when it exists; a picker shown a missing folder would show nothing.
 QUrl startFolder(QStandardPaths::StandardLocation location) {
-    const QString folder = QStandardPaths::writableLocation(location);
-    return QUrl::fromLocalFile(QFileInfo(folder).isDir() ? folder : QDir::homePath());
+    const QUrl standard = QUrl::fromLocalFile(QStandardPaths::writableLocation(location));
+    return QUrl::fromLocalFile(FileChooser::startFolder(standard));
 }
 
 // The folder of the picked files; the one before when nothing was picked.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Brevanta
 
@@ -184,27 +183,29 @@ Page {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: fileImporter
         objectName: "fileImporter"
-        fileMode: FileDialog.OpenFiles
-        currentFolder: HomeModel.fileFolder
+        mode: FileChooser.OpenFiles
+        title: Texts.t("select.audio", Texts.revision)
+        folder: HomeModel.fileFolder
         nameFilters: HomeModel.fileFilters(Texts.revision)
-        onAccepted: HomeModel.importFiles(selectedFiles)
-
-        Connections {
-            target: HomeModel
-            function onFilesRequested() { fileImporter.open() }
-        }
+        onChosen: urls => HomeModel.importFiles(urls)
     }
 
-    FileDialog {
+    Connections {
+        target: HomeModel
+        function onFilesRequested() { fileImporter.open() }
+    }
+
+    FileChooser {
         id: videoPicker
         objectName: "videoPicker"
-        fileMode: FileDialog.OpenFiles
-        currentFolder: HomeModel.videoFolder
+        mode: FileChooser.OpenFiles
+        title: Texts.t("select.video", Texts.revision)
+        folder: HomeModel.videoFolder
         nameFilters: HomeModel.videoFilters(Texts.revision)
-        onAccepted: HomeModel.importVideos(selectedFiles)
+        onChosen: urls => HomeModel.importVideos(urls)
     }
 
     component QuickTile: Tile {
