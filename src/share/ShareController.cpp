@@ -39,7 +39,14 @@ void ShareController::done() {
 
 void ShareController::finish() {
     try {
-        m_watcher.result();
+        try {
+            m_watcher.result();
+        } catch (const QUnhandledException& unhandled) {
+            // How QtConcurrent hands on what the copy threw.
+            if (unhandled.exception())
+                std::rethrow_exception(unhandled.exception());
+            throw;
+        }
         m_state = State::received;
     } catch (const std::exception& error) {
         // The folder is already gone.

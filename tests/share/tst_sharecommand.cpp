@@ -44,8 +44,11 @@ private slots:
         QVERIFY(command.waitForFinished(60000));
         QCOMPARE(command.exitStatus(), QProcess::NormalExit);
         QCOMPARE(command.exitCode(), status);
-        QVERIFY(QString::fromUtf8(command.readAllStandardOutput()).startsWith(out));
-        QVERIFY(QString::fromUtf8(command.readAllStandardError()).startsWith(err));
+        const QString printed = QString::fromUtf8(command.readAllStandardOutput());
+        QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+        const QString complained = QString::fromUtf8(command.readAllStandardError());
+        QVERIFY2(err.isEmpty() ? complained.isEmpty() : complained.startsWith(err),
+                 qPrintable(complained));
         // Nothing was shared.
         QVERIFY(!QDir(home.path()).exists(QStringLiteral("data/BrevantaShared")));
     }

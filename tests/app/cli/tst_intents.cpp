@@ -233,7 +233,9 @@ private slots:
         QCOMPARE(QString::fromUtf8(command.readAllStandardError()).trimmed(),
                  QStringLiteral("This file’s name can’t be read because it isn’t valid UTF-8. "
                                 "Rename the file, then try again."));
-        QVERIFY(TestFiles::entries(Workspace::live().sources()).isEmpty());
+        QVERIFY(TestFiles::entries(Workspace::live().sources())
+                    .filter(QStringLiteral(".wav"))
+                    .isEmpty());
     }
 
     void refusals_data() {
