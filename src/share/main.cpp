@@ -30,7 +30,9 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    QGuiApplication app(argc, argv);
+    // Qt is shown the program's name alone, so it takes no file for an option of its own.
+    int programOnly = 1;
+    QGuiApplication app(programOnly, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/share/brevanta.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
