@@ -241,28 +241,12 @@ QVariantList AppModel::sourcesForView() const {
     return items;
 }
 
-QStringList AppModel::selectedIDsForView() const {
-    QStringList ids;
-    for (const QUuid& id : m_selectedIDs)
-        ids.append(uuidText(id));
-    return ids;
-}
-
 QVariant AppModel::errorValue() const {
     return m_error ? QVariant(*m_error) : QVariant();
 }
 
 void AppModel::setErrorValue(const QVariant& value) {
     setError(value.isNull() ? std::nullopt : std::optional<QString>(value.toString()));
-}
-
-QVariant AppModel::editingPresetIDValue() const {
-    return m_editingPresetID ? QVariant(uuidText(*m_editingPresetID)) : QVariant();
-}
-
-void AppModel::setEditingPresetIDValue(const QVariant& value) {
-    const QUuid id(value.toString());
-    setEditingPresetID(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
 }
 
 QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {

@@ -10,7 +10,6 @@
 #include "MediaSource.h"
 #include "PickedMovie.h"
 #include "PlaybackService.h"
-#include "RecipeValue.h"
 #include "ShareInboxPickup.h"
 #include "Workspace.h"
 
@@ -36,14 +35,9 @@ class AppModel : public QObject {
     QML_SINGLETON
     // Items with "id", "originalName", "duration" and "bytes".
     Q_PROPERTY(QVariantList sources READ sourcesForView NOTIFY sourcesChanged)
-    Q_PROPERTY(QStringList selectedIDs READ selectedIDsForView NOTIFY selectedIDsChanged)
-    Q_PROPERTY(RecipeValue recipe READ recipeValue WRITE setRecipeValue NOTIFY recipeChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
-    Q_PROPERTY(QStringList importFailures READ importFailures NOTIFY importFailuresChanged)
     // The alert's text; undefined while no alert shows (an empty text still shows one).
     Q_PROPERTY(QVariant error READ errorValue WRITE setErrorValue NOTIFY errorChanged)
-    Q_PROPERTY(QVariant editingPresetID READ editingPresetIDValue WRITE setEditingPresetIDValue
-                   NOTIFY editingPresetIDChanged)
     Q_PROPERTY(bool showEditor READ showEditor WRITE setShowEditor NOTIFY showEditorChanged)
     Q_PROPERTY(bool showQueue READ showQueue WRITE setShowQueue NOTIFY showQueueChanged)
     Q_PROPERTY(bool merge READ merge WRITE setMerge NOTIFY mergeChanged)
@@ -179,17 +173,8 @@ private:
     bool adoptShared(const MediaSource& source);
 
     QVariantList sourcesForView() const;
-    QStringList selectedIDsForView() const;
-    RecipeValue recipeValue() const {
-        return RecipeValue(m_recipe);
-    }
-    void setRecipeValue(const RecipeValue& value) {
-        setRecipe(value.recipe());
-    }
     QVariant errorValue() const;
     void setErrorValue(const QVariant& value);
-    QVariant editingPresetIDValue() const;
-    void setEditingPresetIDValue(const QVariant& value);
     void setImporting(bool importing);
     void setImportFailures(const QStringList& failures);
     void updateBusyWithCache();

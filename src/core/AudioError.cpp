@@ -2,14 +2,19 @@
 
 #include "Localization.h"
 
-AudioError::AudioError(Code code) : m_code(code), m_description(errorDescription().toUtf8()) {}
+AudioError::AudioError(Code code) : AudioError(code, QStringLiteral("error.") + ::rawValue(code)) {}
+
+AudioError::AudioError(Code code, QString textKey, QString argument)
+    : m_code(code), m_textKey(std::move(textKey)), m_argument(std::move(argument)),
+      m_description(errorDescription().toUtf8()) {}
 
 QString AudioError::rawValue() const {
     return ::rawValue(m_code);
 }
 
 QString AudioError::errorDescription() const {
-    return L(QStringLiteral("error.") + rawValue());
+    const QString text = L(m_textKey);
+    return m_argument.isNull() ? text : text.arg(m_argument);
 }
 
 const char* AudioError::what() const noexcept {

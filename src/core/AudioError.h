@@ -3,11 +3,13 @@
 #include "EnumNames.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <exception>
 
 // The error all work throws for its own checks; its message, what() included, is the localised
-// "error.<code>", so that no place that shows an error can show the bare code.
+// "error.<code>" (or a subclass's more particular text), so that no place that shows an error can
+// show the bare code.
 class AudioError : public std::exception {
 public:
     enum class Code {
@@ -34,8 +36,15 @@ public:
     QString errorDescription() const;
     const char* what() const noexcept override;
 
+protected:
+    // The code told by a text of its own, where the code's general message would mislead;
+    // `argument` fills the text's "%1".
+    AudioError(Code code, QString textKey, QString argument = QString());
+
 private:
     Code m_code;
+    QString m_textKey;
+    QString m_argument;
     QByteArray m_description; // UTF-8, in the language current when the error was made
 };
 

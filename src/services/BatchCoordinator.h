@@ -83,8 +83,8 @@ public:
     // Queues one job of the source with the recipe as it is (nothing is fanned out), runs the
     // queue and waits for the job's library item. Throws the save's error (the job then stays
     // queued in memory), the AudioError the job ended with (encode when it names none), or
-    // CancellationError once `cancel` is requested; every error but the save's first cancels
-    // the job.
+    // CancellationError once `cancel` is requested or the coordinator goes; only that last one
+    // cancels the job, which otherwise keeps the state it ended in.
     QCoro::Task<LibraryItem> convertOne(MediaSource source, ConversionRecipe recipe,
                                         std::stop_token cancel = {});
 

@@ -4,7 +4,9 @@
 #include "FFmpegError.h"
 #include "FileNames.h"
 #include "MediaProbe.h"
+#include "MissingFileError.h"
 #include "PlatformError.h"
+#include "UnreadableNameError.h"
 #include "UuidText.h"
 
 #include <QFileInfo>
@@ -29,9 +31,9 @@ bool isLocalFile(const QUrl& url) {
     return url.isLocalFile() && url.host().isEmpty();
 }
 
-// Opens the picked file. What names no regular file is not supported and one that cannot be read
-// is refused as corrupt, both for good; a shortage of the process's own resources passes, and
-// keeps the system's message.
+// Opens the picked file. A file that is not there is reported so, what names no regular file is
+// not supported and one that cannot be read is refused as corrupt, all for good; a shortage of the
+// process's own resources passes, and keeps the system's message.
 FileSystem::ReadableFile openPicked(const FileSystem& fileSystem, const QString& path) {
     try {
         return fileSystem.openRegularFile(path);
@@ -39,6 +41,11 @@ FileSystem::ReadableFile openPicked(const FileSystem& fileSystem, const QString&
         switch (error.errorNumber()) {
         case ENOENT:
         case ENOTDIR:
+            // Bytes of a name that were not UTF-8 arrive as replacement characters, which name
+            // another file than the one chosen.
+            if (path.contains(QChar::ReplacementCharacter))
+                throw UnreadableNameError();
+            throw MissingFileError();
         case ELOOP:
         case ENAMETOOLONG:
         case EINVAL: // not a regular file

@@ -16,9 +16,10 @@ public:
 
     // Copies a local regular file (a link to one is followed) to "<UUID>.<extension in lower
     // case>" in the source folder and probes the copy, named by the picked file's last path
-    // component. Throws AudioError unsupported for anything but a local regular file (a missing
-    // one included), corrupt for one that cannot be opened for reading, diskFull without room
-    // for twice its size, PlatformError when the copy fails, and the probe's error after the
+    // component. Throws MissingFileError for a file that is not there (UnreadableNameError when
+    // its name came with replacement characters), AudioError unsupported for anything else but a
+    // local regular file, corrupt for one that cannot be opened for reading, diskFull without
+    // room for twice its size, PlatformError when the copy fails, and the probe's error after the
     // copy was deleted again: FFmpeg's failures on the data as unsupported or corrupt.
     QCoro::Task<MediaSource> importFile(QUrl url);
 

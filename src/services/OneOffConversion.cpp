@@ -32,10 +32,13 @@ QCoro::Task<LibraryItem> OneOffConversion::run(QPointer<BatchCoordinator> coordi
             if (!coordinator)
                 throw CancellationError();
         }
+    } catch (const AudioError&) {
+        // Only the job's own end throws one here: it keeps the state and code the runner booked.
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
-    // Whatever ends the wait early also ends the job, so no output arrives that nobody awaits.
+    // A wait ended early also ends the job, so no output arrives that nobody awaits.
     if (coordinator)
         coordinator->cancel(job.id);
     std::rethrow_exception(failure);

@@ -6,13 +6,18 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <exception>
+
 // What the share window shows: "importing" while the files are copied, then either the
-// confirmation with its done button or the one failure text.
+// confirmation or the failure with its reason, each with a button that closes the window.
 class ShareController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool received READ received NOTIFY stateChanged)
+    Q_PROPERTY(bool finished READ finished NOTIFY stateChanged)
     Q_PROPERTY(QString text READ text NOTIFY stateChanged)
-    Q_PROPERTY(QString doneText READ doneText CONSTANT)
+    // Why the files could not be added; empty unless they could not.
+    Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
+    Q_PROPERTY(QString buttonText READ buttonText NOTIFY stateChanged)
     Q_PROPERTY(bool rightToLeft READ rightToLeft CONSTANT)
 
 public:
@@ -25,22 +30,27 @@ public:
 
     State state() const { return m_state; }
     bool received() const { return m_state == State::received; }
+    bool finished() const { return m_state != State::importing; }
     QString text() const;
-    QString doneText() const { return m_texts.text(QStringLiteral("done")); }
+    QString reason() const { return m_reason; }
+    QString buttonText() const;
     bool rightToLeft() const { return m_texts.rightToLeft(); }
 
+    // The person closes the window once the outcome shows.
     Q_INVOKABLE void done();
 
 signals:
     void stateChanged();
-    // The person confirmed the share; the tool's work is over.
+    // The person has seen the outcome; the tool's work is over.
     void completed();
 
 private:
     void finish();
+    QString reasonFor(const std::exception& error) const;
 
     ShareImporter m_importer;
     ShareTexts m_texts;
     State m_state = State::importing;
+    QString m_reason;
     QFutureWatcher<QString> m_watcher;
 };

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-// Why a share failed. The person never sees these: every failure shows the same text.
+// Why a share failed. The person sees a reason for each code, never the code itself.
 class ShareError : public std::runtime_error {
 public:
     enum Code {

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 
-// The share tool's own four texts, in the language the desktop asks for, or in English.
+// The share tool's own texts, in the language the desktop asks for, or in English.
 class ShareTexts {
 public:
     // Reads the tables compiled into the tool and picks the first of the preferred languages

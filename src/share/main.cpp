@@ -1,3 +1,4 @@
+#include "ShareArguments.h"
 #include "ShareController.h"
 
 #include <QGuiApplication>
@@ -6,17 +7,32 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
-
-#include <cstdio>
-#include <cstring>
+#include <QTextStream>
 
 int main(int argc, char* argv[]) {
-    // Asked from a terminal, before any window; the desktop hands over absolute paths only.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("brevanta-share %s\n", BREVANTA_VERSION);
-        return 0;
+    // Judged before anything needs a display, so a terminal without one gets its answer too.
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    const ShareArguments given = ShareArguments::parse(arguments);
+    if (!given.error.isEmpty()) {
+        QTextStream(stderr) << given.error << '\n' << ShareArguments::usage();
+        return 2;
     }
-    QGuiApplication app(argc, argv);
+    switch (given.action) {
+    case ShareArguments::Action::help:
+        QTextStream(stdout) << ShareArguments::usage();
+        return 0;
+    case ShareArguments::Action::version:
+        QTextStream(stdout) << "brevanta-share " << BREVANTA_VERSION << '\n';
+        return 0;
+    case ShareArguments::Action::share:
+        break;
+    }
+
+    // Qt is shown the program's name alone, so it takes no file for an option of its own.
+    int programOnly = 1;
+    QGuiApplication app(programOnly, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/share/brevanta.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -30,6 +46,6 @@ int main(int argc, char* argv[]) {
     engine.load(QUrl(QStringLiteral("qrc:/share/ShareWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
-    controller.start(app.arguments().mid(1));
+    controller.start(given.files);
     return app.exec();
 }

@@ -178,6 +178,7 @@ private slots:
     void selectedSourcesFollowSourceOrder();
     void importRuns_data();
     void importRuns();
+    void importRunSaysAFileIsMissing();
     void importsRefuseWhileBusy();
     void inboxPickUp_data();
     void inboxPickUp();
@@ -475,6 +476,15 @@ void AppModelTest::importRuns() {
     // Two saves for each new source: the list, then the selection.
     QCOMPARE(h.draftWrites(), 2 * int(imported.size() - earlier.size()));
     QCOMPARE(h.storedDraft().sources.size(), imported.size());
+}
+
+// Through the real import: a file that is not there is called missing, not unsupported.
+void AppModelTest::importRunSaysAFileIsMissing() {
+    Harness h;
+    AppModel model(h.workspace(), AppModel::Options());
+    awaitTask(model.importURLs({QUrl::fromLocalFile(h.home.path() + QStringLiteral("/nope.mp3"))}));
+    QCOMPARE(model.error(), QStringLiteral("nope.mp3: ") + text("error.fileNotFound"));
+    QVERIFY(model.sources().isEmpty());
 }
 
 void AppModelTest::importsRefuseWhileBusy() {

@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <QtTest>
 
-// The share tool carries its own four texts, one table per interface language.
+// The share tool carries its own texts, one table per interface language.
 class ShareTextsTest : public QObject {
     Q_OBJECT
 
@@ -28,12 +28,12 @@ private slots:
 
     void languagesAreTheApps() { QCOMPARE(codes(), TextCatalog::shipped().codes()); }
 
-    void everyTableHoldsTheFourTexts_data() {
+    void everyTableHoldsTheToolsTexts_data() {
         QTest::addColumn<QString>("code");
         for (const QString& code : codes())
             QTest::newRow(qPrintable(code)) << code;
     }
-    void everyTableHoldsTheFourTexts() {
+    void everyTableHoldsTheToolsTexts() {
         QFETCH(QString, code);
         QFile file(m_tables.filePath(code + ".json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -45,15 +45,23 @@ private slots:
         const QJsonObject table = QJsonDocument::fromJson(bytes, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(table.keys(),
-                 (QStringList{"done", "importing", "share.received", "share.unavailable"}));
+                 (QStringList{"close", "done", "importing", "share.reason.copy",
+                              "share.reason.noMedia", "share.reason.notAFile", "share.reason.size",
+                              "share.reason.tooMany", "share.received", "share.unavailable"}));
+        const QStringList sharedWithTheApp{"close", "done", "importing", "share.received",
+                                           "share.unavailable"};
         for (auto entry = table.begin(); entry != table.end(); ++entry) {
             QVERIFY2(entry.value().isString(), qPrintable(entry.key()));
             const QString text = entry.value().toString();
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(entry.key()));
             QVERIFY2(text == text.normalized(QString::NormalizationForm_C),
                      qPrintable(entry.key()));
+            // The system's message about the copy goes in its place.
+            if (entry.key() == u"share.reason.copy")
+                QVERIFY2(text.contains(u"%1"), qPrintable(code));
             // The app shows the same words for the same moments.
-            QCOMPARE(text, TextCatalog::shipped().text(code, entry.key()));
+            if (sharedWithTheApp.contains(entry.key()))
+                QCOMPARE(text, TextCatalog::shipped().text(code, entry.key()));
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "AwaitTask.h"
 #include "FaultyFileSystem.h"
 #include "ImportService.h"
+#include "Localization.h"
 #include "MediaFixtures.h"
 #include "Outcome.h"
 #include "PickedMovie.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -141,7 +143,7 @@ private slots:
                               << "";
         QTest::newRow("missing file") << "missing"
                                       << "Gone.wav"
-                                      << "unsupported"
+                                      << "missingSource"
                                       << "";
         QTest::newRow("unreadable file") << "unreadable"
                                          << "Locked.wav"
@@ -192,6 +194,43 @@ private slots:
         QVERIFY(QFileInfo(copy).lastModified() >= before);
         QCOMPARE(TestFiles::mode(copy), 0600u);
         QVERIFY(QFileInfo::exists(path)); // the picked file is only read
+    }
+
+    // A file that cannot be found says why: it is not there, or its name is not UTF-8 and came
+    // through with replacement characters (a Latin-1 name from an old archive).
+    void unfoundFileSaysWhy_data() {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("key");
+
+        const QString folder = m_dir.path();
+        QTest::newRow("missing") << QUrl::fromLocalFile(folder + QStringLiteral("/Gone.wav"))
+                                 << "error.fileNotFound";
+        QTest::newRow("below a file")
+            << QUrl::fromLocalFile(m_wav + QStringLiteral("/Gone.wav")) << "error.fileNotFound";
+        QTest::newRow("Latin-1 name, as a path")
+            << QUrl::fromLocalFile(folder + QStringLiteral("/Caf\uFFFD.wav"))
+            << "error.unreadableName";
+        QTest::newRow("Latin-1 name, as an address")
+            << QUrl(QStringLiteral("file://%1/Caf%E9.wav").arg(folder)) << "error.unreadableName";
+    }
+    void unfoundFileSaysWhy() {
+        QFETCH(QUrl, url);
+        QFETCH(QString, key);
+        const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/Caf\xe9.wav";
+        QVERIFY(QFile::copy(m_wav, QStringLiteral("%1/latin1.wav").arg(m_dir.path())));
+        QVERIFY(
+            ::rename(QFile::encodeName(m_dir.filePath(QStringLiteral("latin1.wav"))).constData(),
+                     latin1.constData()) == 0);
+        QString message;
+        try {
+            ImportService(workspace()).importFileNow(url);
+        } catch (const AudioError& error) {
+            QCOMPARE(error.code(), AudioError::Code::missingSource);
+            message = error.errorDescription();
+        }
+        ::unlink(latin1.constData());
+        QCOMPARE(message, L(key));
+        QCOMPARE(sourceFiles(), QStringList());
     }
 
     void refusesWhatIsNotALocalFile_data() {

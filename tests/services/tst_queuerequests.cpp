@@ -222,18 +222,21 @@ void TestQueueRequests::convertOneFailures_data() {
     QTest::addColumn<bool>("converting");
     QTest::addColumn<QString>("code");
     QTest::addColumn<std::optional<QString>>("stored");
+    QTest::addColumn<JobState>("state");
 
     QTest::addRow("audio error") << std::function<void()>([] {
         throw AudioError(AudioError::Code::noAudio);
-    }) << true << "noAudio" << std::optional<QString>("noAudio");
+    }) << true << "noAudio" << std::optional<QString>("noAudio")
+                                 << JobState::failed;
     QTest::addRow("any other error")
         << std::function<void()>([] { throw std::runtime_error("boom"); }) << true << "encode"
-        << std::optional<QString>("encode");
+        << std::optional<QString>("encode") << JobState::failed;
     // Without a failure the job is cancelled through the queue screen.
-    QTest::addRow("cancelled while queued")
-        << std::function<void()>() << false << "encode" << std::optional<QString>();
+    QTest::addRow("cancelled while queued") << std::function<void()>() << false << "encode"
+                                            << std::optional<QString>() << JobState::cancelled;
     QTest::addRow("cancelled while converting")
-        << std::function<void()>() << true << "cancelled" << std::optional<QString>("cancelled");
+        << std::function<void()>() << true << "cancelled" << std::optional<QString>("cancelled")
+        << JobState::cancelled;
 }
 
 void TestQueueRequests::convertOneFailures() {
@@ -241,6 +244,7 @@ void TestQueueRequests::convertOneFailures() {
     QFETCH(bool, converting);
     QFETCH(QString, code);
     QFETCH(std::optional<QString>, stored);
+    QFETCH(JobState, state);
 
     Started started = start();
     BatchCoordinator& coordinator = *started.coordinator;
@@ -267,11 +271,11 @@ void TestQueueRequests::convertOneFailures() {
     }
 
     QCOMPARE(ending(std::move(task)), code);
-    // Ending the wait with an error cancels the job, which keeps its code.
+    // The job stays as the runner booked it: a failure is not turned into a cancellation.
     const ConversionJob job = *jobWith(coordinator, id);
-    QCOMPARE(job.state, JobState::cancelled);
+    QCOMPARE(job.state, state);
     QCOMPARE(job.errorCode, stored);
-    QCOMPARE(Harness::storedSnapshot(workspace()).jobs[1].state, JobState::cancelled);
+    QCOMPARE(Harness::storedSnapshot(workspace()).jobs[1].state, state);
 }
 
 void TestQueueRequests::convertOneCancelledByTheCaller_data() {

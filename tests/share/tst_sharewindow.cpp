@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The share window in the real QML engine: what the person reads, and the done button.
+// The share window in the real QML engine: what the person reads, and the button that closes it.
 class ShareWindowTest : public QObject {
     Q_OBJECT
 
@@ -28,26 +28,58 @@ private slots:
 
     void outcome_data() {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("withAudio");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("doneShown");
-        QTest::newRow("received") << "en" << true
-                                  << "Files received. Open Brevanta to convert them." << true;
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("received")
+            << "en"
+            << "song.mp3" << QByteArray("data")
+            << "Files received. Brevanta adds them when you next open it or switch to it."
+            << ""
+            << "Done";
         QTest::newRow("unavailable")
-            << "en" << false << "These files couldn’t be added to Brevanta." << false;
-        // An empty text stands for the language's own "share.received".
-        QTest::newRow("received-arabic") << "ar-EG" << true << "" << true;
+            << "en"
+            << "a.txt" << QByteArray("data") << "These files couldn’t be added to Brevanta."
+            << "None of them is an audio or video file."
+            << "Close";
+        QTest::newRow("unavailable, empty file")
+            << "en"
+            << "song.mp3" << QByteArray() << "These files couldn’t be added to Brevanta."
+            << "Empty files, folders and files over 500 MB can’t be shared."
+            << "Close";
+        // Texts in the language's own words, and a long reason that must wrap.
+        QTest::newRow("received-arabic") << "ar-EG"
+                                         << "song.mp3" << QByteArray("data") << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("unavailable-german") << "de"
+                                            << "song.mp3" << QByteArray() << ""
+                                            << "share.reason.size"
+                                            << "";
     }
 
     void outcome() {
         QFETCH(QString, language);
-        QFETCH(bool, withAudio);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
         QFETCH(QString, text);
-        QFETCH(bool, doneShown);
+        QFETCH(QString, reason);
+        QFETCH(QString, button);
         QTemporaryDir dir;
-        const QString file =
-            dir.filePath(withAudio ? QStringLiteral("song.mp3") : QStringLiteral("a.txt"));
-        TestFiles::write(file, "data");
+        const QString path = dir.filePath(file);
+        TestFiles::write(path, content);
+        const bool shared = !content.isEmpty() && file.endsWith(u".mp3");
+        const ShareTexts texts({language});
+        // An empty text stands for the language's own; a key for the language's text of it.
+        if (text.isEmpty())
+            text = texts.text(shared ? QStringLiteral("share.received")
+                                     : QStringLiteral("share.unavailable"));
+        if (reason.startsWith(u"share."))
+            reason = texts.text(reason);
+        if (button.isEmpty())
+            button = texts.text(shared ? QStringLiteral("done") : QStringLiteral("close"));
 
         ShareController controller(ShareImporter(dir.filePath(QStringLiteral("Inbox"))),
                                    ShareTexts({language}));
@@ -57,35 +89,45 @@ private slots:
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
         QVERIFY(window);
         auto* label = window->findChild<QQuickItem*>(QStringLiteral("statusLabel"));
+        auto* reasonLabel = window->findChild<QQuickItem*>(QStringLiteral("reasonLabel"));
         auto* done = window->findChild<QQuickItem*>(QStringLiteral("doneButton"));
-        QVERIFY(label && done);
-        const ShareTexts texts({language});
+        QVERIFY(label && reasonLabel && done);
         QCOMPARE(label->property("text").toString(), texts.text(QStringLiteral("importing")));
-        if (text.isEmpty())
-            text = texts.text(QStringLiteral("share.received"));
         QCOMPARE(controller.rightToLeft(), language.startsWith(u"ar"));
         QVERIFY(!done->isVisible());
 
-        controller.start({file});
+        controller.start({path});
         QTRY_COMPARE(label->property("text").toString(), text);
-        QCOMPARE(done->isVisible(), doneShown);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(reasonLabel->property("text").toString(), reason);
+        QCOMPARE(reasonLabel->isVisible(), !reason.isEmpty());
+        QVERIFY(done->isVisible());
+        QCOMPARE(done->property("text").toString(), button);
+        QVERIFY(done->height() >= 44);
+        // The app's accent, not Material's own pink.
+        const QQuickItem* background = done->property("background").value<QQuickItem*>();
+        QCOMPARE(background->property("color").value<QColor>().name(), QStringLiteral("#067582"));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Nothing is cut off: every line fits inside the window.
+        for (const QQuickItem* item : {label, reasonLabel, done}) {
+            const QRectF inWindow = item->mapRectToScene(item->boundingRect());
+            QVERIFY2(inWindow.top() >= 0 && inWindow.bottom() <= window->height() &&
+                         inWindow.left() >= 0 && inWindow.right() <= window->width(),
+                     qPrintable(item->objectName()));
+        }
         QTest::qWait(400);
         window->grabWindow().save(
             QStringLiteral("share-window-%1.png").arg(QTest::currentDataTag()));
 
+        // Either outcome closes with the button, by mouse or by keyboard.
         QSignalSpy completed(&controller, &ShareController::completed);
-        if (doneShown) {
-            QVERIFY(done->height() >= 44);
-            // The app's accent, not Material's own pink.
-            const QQuickItem* background = done->property("background").value<QQuickItem*>();
-            QCOMPARE(background->property("color").value<QColor>().name(),
-                     QStringLiteral("#067582"));
+        if (shared)
             QTest::mouseClick(
                 window, Qt::LeftButton, {},
                 done->mapToScene(QPointF(done->width() / 2, done->height() / 2)).toPoint());
-        }
-        QCOMPARE(completed.size(), doneShown ? 1 : 0);
+        else
+            QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(completed.size(), 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "UnknownPresetError.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -15,17 +16,29 @@ bool makesSeveralOutputs(const ConversionRecipe& recipe) {
            recipe.splitSeconds.has_value();
 }
 
+// Letter case counts. A name typed with its accents encoded another way (a shell or a
+// clipboard may decompose them) still finds its preset, but only when no preset has exactly the
+// name given.
+std::optional<SavedPreset> presetNamed(const QList<SavedPreset>& presets, const QString& name) {
+    const auto first = [&](const auto& matches) -> std::optional<SavedPreset> {
+        const auto found = std::find_if(presets.cbegin(), presets.cend(), matches);
+        return found == presets.cend() ? std::nullopt : std::optional<SavedPreset>(*found);
+    };
+    if (auto exact = first([&](const SavedPreset& p) { return p.name == name; }))
+        return exact;
+    const QString wanted = name.normalized(QString::NormalizationForm_C);
+    return first([&](const SavedPreset& p) {
+        return p.name.normalized(QString::NormalizationForm_C) == wanted;
+    });
+}
+
 } // namespace
 
 QCoro::Task<IntentJob> ApplyAudioProfileIntent::prepare(BatchCoordinator& batch) const {
     AudioIntentSteps::requireFileLocation(file);
     const QList<SavedPreset> presets = batch.presets();
-    // Letter case counts; texts that only differ in how their accents are encoded are one name.
-    const QString wanted = profileName.normalized(QString::NormalizationForm_C);
-    const auto preset = std::find_if(presets.cbegin(), presets.cend(), [&](const SavedPreset& p) {
-        return p.name.normalized(QString::NormalizationForm_C) == wanted;
-    });
-    if (preset == presets.cend())
+    const std::optional<SavedPreset> preset = presetNamed(presets, profileName);
+    if (!preset)
         throw UnknownPresetError(profileName);
     AudioIntentSteps::refuseWhileConverting(batch);
     IntentJob job;

@@ -8,9 +8,7 @@
 #include "ErrorText.h"
 #include "ExtractAudioIntent.h"
 #include "InterruptWatcher.h"
-#include "QueueBusyError.h"
 #include "SingleInstance.h"
-#include "UnknownPresetError.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -28,15 +26,7 @@ const QString extractCommand = QStringLiteral("extract");
 const QString applyCommand = QStringLiteral("apply-profile");
 
 QJsonObject failure(const std::exception& error, int status) {
-    QString text = errorText(error);
-    if (dynamic_cast<const QueueBusyError*>(&error))
-        text += QStringLiteral("\nBrevanta is busy converting another file; try again once it has "
-                               "finished.");
-    if (const auto* unknown = dynamic_cast<const UnknownPresetError*>(&error))
-        text += QStringLiteral("\nNo saved preset is named “%1”; only presets saved in Brevanta "
-                               "can be used, not the built-in ones.")
-                    .arg(unknown->name());
-    return {{QStringLiteral("error"), text}, {QStringLiteral("status"), status}};
+    return {{QStringLiteral("error"), errorText(error)}, {QStringLiteral("status"), status}};
 }
 
 // A path, made absolute in the caller's folder, or a file URL; anything else has no location. A

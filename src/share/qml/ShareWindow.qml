@@ -5,7 +5,8 @@ import QtQuick.Controls.Material
 ApplicationWindow {
     id: window
     width: 400
-    height: 260
+    // Grows with a long reason, so no language's text is cut off.
+    height: Math.max(260, content.implicitHeight + 2 * 24)
     visible: true
     title: "Brevanta"
     // The app's accent, repeated here: the tool shares no code with the app.
@@ -14,28 +15,43 @@ ApplicationWindow {
     LayoutMirroring.enabled: share.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    Label {
-        id: status
-        objectName: "statusLabel"
+    Column {
+        id: content
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 24
         anchors.verticalCenter: parent.verticalCenter
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        font.pixelSize: 20
-        text: share.text
-    }
+        spacing: 24
 
-    Button {
-        objectName: "doneButton"
-        visible: share.received
-        anchors.top: status.bottom
-        anchors.topMargin: 24
-        anchors.horizontalCenter: parent.horizontalCenter
-        highlighted: true
-        height: Math.max(implicitHeight, 44)
-        text: share.doneText
-        onClicked: share.done()
+        Label {
+            objectName: "statusLabel"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 20
+            text: share.text
+        }
+
+        Label {
+            objectName: "reasonLabel"
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            text: share.reason
+        }
+
+        Button {
+            objectName: "doneButton"
+            visible: share.finished
+            anchors.horizontalCenter: parent.horizontalCenter
+            highlighted: true
+            height: Math.max(implicitHeight, 44)
+            text: share.buttonText
+            // Taken by the keyboard as soon as it shows.
+            onVisibleChanged: if (visible) forceActiveFocus()
+            onClicked: share.done()
+        }
     }
 }

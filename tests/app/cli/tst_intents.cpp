@@ -1,3 +1,4 @@
+#include "AudioError.h"
 #include "AwaitTask.h"
 #include "BatchCoordinator.h"
 #include "ImportService.h"
@@ -92,6 +93,19 @@ struct RunningApp {
     BatchCoordinator batch;
 };
 
+// The bytes as printf(1) writes them back: all but plain ASCII as octal escapes.
+QByteArray printfEscaped(const QByteArray& bytes) {
+    QByteArray escaped;
+    for (const char c : bytes) {
+        const auto byte = uchar(c);
+        if (byte < 0x80 && c != '\\' && c != '%')
+            escaped += c;
+        else
+            escaped += '\\' + QByteArray::number(byte, 8).rightJustified(3, '0');
+    }
+    return escaped;
+}
+
 // The saved queue; none before anything was queued.
 QJsonArray savedJobs(const Workspace& workspace) {
     QFile file(workspace.root() + u'/' + QueueDocuments::snapshotName);
@@ -158,25 +172,97 @@ private slots:
         QVERIFY(QFile::exists(answer.value(QStringLiteral("path")).toString()));
     }
 
+    void presetNames_data() {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("extension");
+        const QString composed = QStringLiteral("Caf\u00e9");
+        const QString decomposed = QStringLiteral("Cafe\u0301");
+        // Each list names its presets in order; they make M4A, WAV and AIFF files in turn.
+        QTest::newRow("exact name after an equivalent one")
+            << QStringList{decomposed, composed} << composed << "wav";
+        QTest::newRow("exact name before an equivalent one")
+            << QStringList{decomposed, composed} << decomposed << "m4a";
+        QTest::newRow("equivalent name stands in for a missing one")
+            << QStringList{decomposed} << composed << "m4a";
+    }
+
+    void presetNames() {
+        QFETCH(QStringList, saved);
+        QFETCH(QString, asked);
+        QFETCH(QString, extension);
+        const std::array<OutputFormat, 3> formats{OutputFormat::m4a, OutputFormat::wav,
+                                                  OutputFormat::aiff};
+        QList<SavedPreset> presets;
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            presets.append(preset(saved[i], formats[size_t(i)]));
+        Workspace::live().save(presets, QueueDocuments::presetsName);
+
+        const Run run = runCommand({QStringLiteral("apply-profile"), asked, m_song});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.trimmed().endsWith(u'.' + extension), qPrintable(run.out));
+    }
+
+    void unreadableName_data() {
+        QTest::addColumn<bool>("asAddress");
+        QTest::newRow("by name") << false;
+        QTest::newRow("as a file address") << true;
+    }
+
+    // A good WAV whose name is Latin-1, not UTF-8: the name is what is wrong, and the message
+    // says so and what to do.
+    void unreadableName() {
+        QFETCH(bool, asAddress);
+        const QByteArray name("Caf\xe9.wav");
+        QVERIFY(::rename(QFile::encodeName(m_song).constData(),
+                         QFile::encodeName(m_home->path()).append('/').append(name).constData()) ==
+                0);
+        // A shell hands the name's bytes over as they are.
+        const QByteArray argument = asAddress
+                                        ? "file://" + QUrl::toPercentEncoding(m_home->path(), "/") +
+                                              '/' + QUrl::toPercentEncoding(name)
+                                        : name;
+        QProcess command;
+        command.setWorkingDirectory(m_home->path());
+        command.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" extract \"$(printf \"$1\")\""), program(),
+                       QString::fromLatin1(printfEscaped(argument))});
+        QVERIFY(command.waitForFinished(120000));
+        QCOMPARE(command.exitCode(), IntentCommand::refused);
+        QCOMPARE(QString::fromUtf8(command.readAllStandardError()).trimmed(),
+                 QStringLiteral("This file’s name can’t be read because it isn’t valid UTF-8. "
+                                "Rename the file, then try again."));
+        QVERIFY(TestFiles::entries(Workspace::live().sources())
+                    .filter(QStringLiteral(".wav"))
+                    .isEmpty());
+    }
+
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("imported");
         const QString song = QStringLiteral("SONG");
+        const QString missing = QStringLiteral("This file doesn’t exist. It may have been moved, "
+                                               "renamed or deleted.");
         QTest::newRow("web address") << QStringList{"extract", "https://example.com/a.wav"}
                                      << "The source file is missing, or no file is selected." << 0;
+        QTest::newRow("missing file") << QStringList{"extract", "/nope.mp3"} << missing << 0;
+        QTest::newRow("missing file, as a file address")
+            << QStringList{"apply-profile", "Both", "file:///nope.mp3"} << missing << 0;
         // Built-in presets are not saved ones, which the message has to make plain.
         QTest::newRow("unknown preset, checked before the import")
             << QStringList{"apply-profile", "balanced", song}
-            << "Some settings are out of range or don’t work together.\n"
-               "No saved preset is named “balanced”"
+            << "No saved preset is named “balanced”. Only presets saved in Brevanta can be used, "
+               "not the built-in ones."
             << 0;
         QTest::newRow("several outputs, refused after the import")
             << QStringList{"apply-profile", "Both", song}
             << "Some settings are out of range or don’t work together." << 1;
-        QTest::newRow("no file given") << QStringList{"extract"} << "Usage" << 0;
+        QTest::newRow("no file given") << QStringList{"extract"} << "Missing arguments." << 0;
     }
 
+    // The reason comes first, on a line of its own.
     void refusals() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
@@ -189,7 +275,7 @@ private slots:
 
         const Run run = runCommand(arguments);
         QCOMPARE(run.status, IntentCommand::refused);
-        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(run.err.section(u'\n', 0, 0), message);
         QVERIFY(run.out.isEmpty());
         const QStringList sources =
             TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav"));
@@ -230,13 +316,45 @@ private slots:
         const int sourcesBefore = TestFiles::entries(workspace.sources()).size();
         const Run refused = runCommand({QStringLiteral("extract"), m_song});
         QCOMPARE(refused.status, IntentCommand::refused);
-        QVERIFY2(refused.err.startsWith(
-                     QStringLiteral("Some settings are out of range or don’t work together.")) &&
-                     refused.err.contains(u"busy"),
-                 qPrintable(refused.err));
+        QCOMPARE(refused.err.trimmed(),
+                 QStringLiteral("Brevanta is busy converting another file. Try again once it has "
+                                "finished."));
         QCOMPARE(TestFiles::entries(workspace.sources()).size(), sourcesBefore);
         stopLong.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(batch.activeID().isNull(), 20000);
+    }
+
+    void pipelineFailureIsBooked_data() {
+        QTest::addColumn<bool>("appRuns");
+        QTest::newRow("command alone") << false;
+        QTest::newRow("command handed to the running app") << true;
+    }
+
+    // A job the conversion itself fails is stored as failed with the pipeline's code, not as
+    // cancelled, wherever it runs.
+    void pipelineFailureIsBooked() {
+        QFETCH(bool, appRuns);
+        const Workspace workspace = Workspace::live();
+        SavedPreset late = preset(QStringLiteral("Late"), OutputFormat::mp3);
+        // The song lasts two seconds.
+        late.recipe.range = AudioRange::fromSeconds(10, 20);
+        workspace.save(QList<SavedPreset>{late}, QueueDocuments::presetsName);
+        std::optional<RunningApp> app;
+        if (appRuns) {
+            app.emplace(workspace);
+            QCOMPARE(app->instance.start(QStringList()), SingleInstance::Role::owner);
+        }
+
+        const Run run =
+            runCommand({QStringLiteral("apply-profile"), QStringLiteral("Late"), m_song});
+        QCOMPARE(run.status, IntentCommand::failed);
+        QCOMPARE(run.err.trimmed(), AudioError(AudioError::Code::invalidRange).errorDescription());
+        const QJsonArray jobs = savedJobs(workspace);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].toObject().value(QStringLiteral("state")).toString(),
+                 QStringLiteral("failed"));
+        QCOMPARE(jobs[0].toObject().value(QStringLiteral("errorCode")).toString(),
+                 QStringLiteral("invalidRange"));
     }
 
     // Commands started together on a fresh workspace: each request is converted once, by whoever

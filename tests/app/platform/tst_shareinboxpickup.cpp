@@ -137,7 +137,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("alert");
 
-        QTest::newRow("missing file") << "missing" << L(QStringLiteral("error.unsupported"));
+        QTest::newRow("missing file") << "missing" << L(QStringLiteral("error.fileNotFound"));
         QTest::newRow("unreadable file") << "unreadable" << L(QStringLiteral("error.corrupt"));
         QTest::newRow("a folder") << "folder" << L(QStringLiteral("error.unsupported"));
         QTest::newRow("bytes no decoder reads") << "garbage" << L(QStringLiteral("error.corrupt"));
