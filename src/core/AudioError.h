@@ -3,6 +3,8 @@
 #include "EnumNames.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -28,6 +30,9 @@ public:
     };
 
     explicit AudioError(Code code);
+    // The same code with a message that names what is at fault: the text of `messageKey`, its
+    // placeholders filled in order with the texts of `argumentKeys` (labels of settings).
+    AudioError(Code code, QString messageKey, QStringList argumentKeys = {});
 
     Code code() const { return m_code; }
     QString rawValue() const;
@@ -36,6 +41,8 @@ public:
 
 private:
     Code m_code;
+    QString m_messageKey; // empty for the code's own message
+    QStringList m_argumentKeys;
     QByteArray m_description; // UTF-8, in the language current when the error was made
 };
 

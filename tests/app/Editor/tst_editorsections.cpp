@@ -291,11 +291,13 @@ private slots:
         QCOMPARE(harness.stored().recipe.gapSeconds, 61.0);
         QCOMPARE(harness.stored().recipe.crossfadeSeconds, 2.5);
 
-        // Out of the recipe's limits: the preview fails with the settings' message.
+        // Out of the recipe's limits: the preview fails with a message naming the setting.
         merge.preview();
         QVERIFY(merge.previewing());
         QTRY_VERIFY(!merge.previewing());
-        QCOMPARE(harness.model->error(), std::optional(L(QStringLiteral("error.invalidSettings"))));
+        QCOMPARE(harness.model->error(),
+                 std::optional(
+                     L(QStringLiteral("error.setting")).arg(L(QStringLiteral("gap.seconds")))));
         harness.model->setError(std::nullopt);
 
         // A join the selection no longer has fails the same way; the choice stays.
@@ -367,7 +369,8 @@ private slots:
         QCOMPARE(sheet->gain(), 4.5);
         sheet->typeFadeIn(QStringLiteral("-1"));
         QVERIFY(!sheet->save());
-        QCOMPARE(sheet->error().toString(), L(QStringLiteral("error.invalidSettings")));
+        QCOMPARE(sheet->error().toString(),
+                 L(QStringLiteral("error.setting")).arg(L(QStringLiteral("fade.in"))));
         QCOMPARE(harness.model->error(), std::nullopt);
         QCOMPARE(counted(), 0);
 
