@@ -242,7 +242,7 @@ private slots:
         QVERIFY(editor.sourcesSectionVisible());
         QVERIFY(!editor.listenVisible());
         QVERIFY(!editor.convertEnabled());
-        QVERIFY(!editor.mergeToggleVisible());
+        QVERIFY(editor.mergeToggleVisible());
         QCOMPARE(editor.title(), L(QStringLiteral("edit")));
 
         QSignalSpy frame(&editor, &EditorModel::frameChanged);

@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(metadata.preview(), QStringLiteral("Song-001-001"));
         metadata.setNameTemplate(QString());
         QCOMPARE(harness.stored().recipe.nameTemplate, std::optional<QString>(QString()));
-        QCOMPARE(metadata.preview(), QStringLiteral("Audio"));
+        // An emptied template is no template: the output takes the source's name.
+        QCOMPARE(metadata.preview(), QStringLiteral("Song"));
 
         QVERIFY(!metadata.removeCover());
         metadata.setRemoveCover(true);

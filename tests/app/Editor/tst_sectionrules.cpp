@@ -359,7 +359,7 @@ private slots:
             << "" << QVariant("") << 0.0 << false << "Live at the Hall";
         QTest::newRow("refused: the output name")
             << "Concert" << QVariant("{name}") << 30.0 << true << "Concert";
-        QTest::newRow("name made file-safe") << "a/b" << QVariant() << 0.0 << false << "a-b";
+        QTest::newRow("name made file-safe") << "a/b" << QVariant() << 0.0 << false << "a_b";
     }
 
     void namePreview() {
