@@ -191,9 +191,13 @@ QList<MediaSource> AppModel::selectedSources() const {
     return selected;
 }
 
+bool AppModel::merging() const {
+    return m_merge && selectedSources().size() >= 2;
+}
+
 void AppModel::convert() {
     try {
-        m_batch->enqueue(selectedSources(), m_recipe, m_merge);
+        m_batch->enqueue(selectedSources(), m_recipe, merging());
     } catch (const std::exception& error) {
         setError(errorText(error));
         return;

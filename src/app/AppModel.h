@@ -101,6 +101,9 @@ public:
 
     // The members of `sources` that are selected, in the order of `sources`.
     QList<MediaSource> selectedSources() const;
+    // Whether the selected sources are merged: the merge flag acts only while two sources or
+    // more are selected, and is kept for when they are again.
+    bool merging() const;
     // Queues the selected sources with the recipe and opens the queue; a refusal becomes the
     // alert's text and changes nothing else.
     Q_INVOKABLE void convert();

@@ -54,14 +54,18 @@ QList<AudioRange> AssemblyPlan::ranges(const MediaSource& source, const Conversi
     return kept;
 }
 
+QList<AudioRange> AssemblyPlan::cut(const MediaSource& source, const ConversionRecipe& recipe) {
+    const ConversionRecipe clip = recipe.resolved(source);
+    clip.validated(trackDuration(source, clip.trackIndex));
+    return ranges(source, clip);
+}
+
 AssemblyPlan AssemblyPlan::make(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
                                 double rate, int channels) {
     AssemblyPlan plan;
     for (const MediaSource& source : sources) {
-        ConversionRecipe clip = recipe.resolved(source);
-        clip.validated(trackDuration(source, clip.trackIndex));
-        plan.stretches.append(ranges(source, clip));
-        plan.clips.append(std::move(clip));
+        plan.stretches.append(cut(source, recipe));
+        plan.clips.append(recipe.resolved(source));
     }
     for (const auto& stretches : plan.stretches) {
         qint64 frames = 0;
@@ -74,9 +78,8 @@ AssemblyPlan AssemblyPlan::make(const QList<MediaSource>& sources, const Convers
         if (length < 1 || (sources.size() > 1 && length < 2 * plan.crossFrames))
             fail(AudioError::Code::invalidRange);
     }
+    // A gap beside a crossfade never gets here: each clip's check refuses it.
     plan.gapFrames = nearestFrames(rate * recipe.gapSeconds);
-    if (plan.crossFrames != 0 && plan.gapFrames != 0)
-        fail(AudioError::Code::invalidSettings);
     for (const qint64 length : plan.lengths)
         plan.totalFrames += length;
     plan.totalFrames += (sources.size() - 1) * (plan.gapFrames - plan.crossFrames);

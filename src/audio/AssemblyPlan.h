@@ -22,6 +22,10 @@ struct AssemblyPlan {
 
     // The stretches of the clip's track to render, in time order, never empty.
     static QList<AudioRange> ranges(const MediaSource& source, const ConversionRecipe& clip);
+
+    // The stretches a source gives under the job's recipe: its clip (the recipe resolved for
+    // it) checked against the track it reads, then cut. Throws the clip's AudioError.
+    static QList<AudioRange> cut(const MediaSource& source, const ConversionRecipe& recipe);
 };
 
 // The nearest integer, halves away from zero.

@@ -13,6 +13,7 @@
 #include "NativeEncoder.h"
 #include "NormalisationGain.h"
 #include "OutputMeasurement.h"
+#include "OutputNaming.h"
 #include "OutputValidator.h"
 #include "PCMAssembler.h"
 #include "PCMStream.h"
@@ -292,9 +293,7 @@ LibraryItem AudioPipeline::promote(const Settled& settled, const ConversionRecip
                                    const ProgressCallback& progress) const {
     const ConversionJob& job = settled.job;
     const MediaSource& verified = written.verified;
-    const QString stem =
-        recipe.name.isEmpty() ? nameWithoutExtension(settled.first.originalName) : recipe.name;
-    const QString title = safeName(stem);
+    const QString title = OutputNaming::title(recipe.name, settled.first);
     const QString name = libraryFileName(title, job.id, recipe.format);
     if (QFile::exists(m_workspace.library() + QLatin1Char('/') + name))
         fail(AudioError::Code::validation);

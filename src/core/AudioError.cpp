@@ -4,8 +4,8 @@
 
 AudioError::AudioError(Code code) : AudioError(code, QStringLiteral("error.") + ::rawValue(code)) {}
 
-AudioError::AudioError(Code code, QString textKey, QString argument)
-    : m_code(code), m_textKey(std::move(textKey)), m_argument(std::move(argument)),
+AudioError::AudioError(Code code, QString textKey, QStringList arguments)
+    : m_code(code), m_textKey(std::move(textKey)), m_arguments(std::move(arguments)),
       m_description(errorDescription().toUtf8()) {}
 
 QString AudioError::rawValue() const {
@@ -13,8 +13,10 @@ QString AudioError::rawValue() const {
 }
 
 QString AudioError::errorDescription() const {
-    const QString text = L(m_textKey);
-    return m_argument.isNull() ? text : text.arg(m_argument);
+    QString text = L(m_textKey);
+    for (const QString& argument : m_arguments)
+        text = text.arg(argument);
+    return text;
 }
 
 const char* AudioError::what() const noexcept {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -30,21 +31,19 @@ public:
     };
 
     explicit AudioError(Code code);
+    // The code told by a text of its own, where the code's general message would mislead or
+    // should name what is at fault; `arguments` fill the text's placeholders in order.
+    AudioError(Code code, QString textKey, QStringList arguments = {});
 
     Code code() const { return m_code; }
     QString rawValue() const;
     QString errorDescription() const;
     const char* what() const noexcept override;
 
-protected:
-    // The code told by a text of its own, where the code's general message would mislead;
-    // `argument` fills the text's "%1".
-    AudioError(Code code, QString textKey, QString argument = QString());
-
 private:
     Code m_code;
     QString m_textKey;
-    QString m_argument;
+    QStringList m_arguments;
     QByteArray m_description; // UTF-8, in the language current when the error was made
 };
 

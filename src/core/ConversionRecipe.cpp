@@ -1,6 +1,7 @@
 #include "ConversionRecipe.h"
 
 #include "AudioError.h"
+#include "Localization.h"
 #include "MediaSource.h"
 
 #include <cmath>
@@ -46,9 +47,19 @@ bool within(double value, double low, double high) {
     return value >= low && value <= high;
 }
 
-void require(bool condition) {
+// A setting outside what it allows, named by the key of its label.
+void require(bool condition, const char* labelKey) {
     if (!condition)
-        throw AudioError(AudioError::Code::invalidSettings);
+        throw AudioError(AudioError::Code::invalidSettings, QStringLiteral("error.setting"),
+                         {L(QString::fromLatin1(labelKey))});
+}
+
+// Two settings that each pass but cannot be used together.
+void requireApart(bool apart, const char* firstKey, const char* secondKey) {
+    if (!apart)
+        throw AudioError(AudioError::Code::invalidSettings,
+                         QStringLiteral("error.settings.together"),
+                         {L(QString::fromLatin1(firstKey)), L(QString::fromLatin1(secondKey))});
 }
 
 } // namespace
@@ -78,21 +89,33 @@ ConversionRecipe ConversionRecipe::resolved(const MediaSource& source) const {
 void ConversionRecipe::validated(double duration) const {
     if (range)
         range->validate(duration);
-    require(sampleRate == 0 || sampleRate == 44100 || sampleRate == 48000);
-    require(channels >= 0 && channels <= 2);
-    require(bitDepth == 16 || bitDepth == 24);
+    require(sampleRate == 0 || sampleRate == 44100 || sampleRate == 48000, "sample.rate");
+    require(channels >= 0 && channels <= 2, "channels");
+    require(bitDepth == 16 || bitDepth == 24, "bit.depth");
     require(bitrate == 64 || bitrate == 96 || bitrate == 128 || bitrate == 192 || bitrate == 256 ||
-            bitrate == 320);
-    require(within(gainDB, -24, 12));
-    require(std::isfinite(fadeIn) && fadeIn >= 0 && std::isfinite(fadeOut) && fadeOut >= 0);
-    require(within(gapSeconds, 0, 60));
-    require(within(crossfadeSeconds, 0, 2));
-    if (targetLUFS)
-        require(within(*targetLUFS, -30, -10) && gainDB == 0 && !peakNormalize);
-    if (maxBytes)
-        require(*maxBytes >= 1 && isLossy(format));
+                bitrate == 320,
+            "bitrate");
+    require(within(gainDB, -24, 12), "gain");
+    require(std::isfinite(fadeIn) && fadeIn >= 0, "fade.in");
+    require(std::isfinite(fadeOut) && fadeOut >= 0, "fade.out");
+    require(within(gapSeconds, 0, 60), "gap.seconds");
+    require(within(crossfadeSeconds, 0, 2), "crossfade.seconds");
+    // Every join is either silence or an overlap; the assembly can make only one of them.
+    requireApart(gapSeconds == 0 || crossfadeSeconds == 0, "gap.seconds", "crossfade.seconds");
+    if (targetLUFS) {
+        require(within(*targetLUFS, -30, -10), "normalize.target");
+        requireApart(gainDB == 0, "normalize.lufs", "gain");
+        requireApart(!peakNormalize, "normalize.lufs", "normalize.peak");
+    }
+    if (maxBytes) {
+        require(*maxBytes >= 1, "size.mb");
+        if (!isLossy(format))
+            throw AudioError(AudioError::Code::invalidSettings,
+                             QStringLiteral("error.size.lossless"),
+                             {QStringLiteral("size.target")});
+    }
     if (splitSeconds)
-        require(std::isfinite(*splitSeconds) && *splitSeconds >= 0.1);
+        require(std::isfinite(*splitSeconds) && *splitSeconds >= 0.1, "split.seconds");
 }
 
 bool ConversionRecipe::operator==(const ConversionRecipe& other) const {

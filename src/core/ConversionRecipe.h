@@ -49,7 +49,8 @@ struct ConversionRecipe {
     // The recipe for one source, its adjustment applied.
     ConversionRecipe resolved(const MediaSource& source) const;
 
-    // Throws AudioError invalidRange or invalidSettings at the first failed check.
+    // Throws AudioError invalidRange or invalidSettings at the first failed check; a refused
+    // setting's message names it. A gap and a crossfade together are refused here too.
     void validated(double duration) const;
 
     bool operator==(const ConversionRecipe& other) const;

@@ -24,4 +24,8 @@ QString render(const QString& nameTemplate, const MediaSource& source, OutputFor
     return safeName(text);
 }
 
+QString title(const QString& name, const MediaSource& first) {
+    return safeName(name.isEmpty() ? nameWithoutExtension(first.originalName) : name);
+}
+
 } // namespace OutputNaming

@@ -14,4 +14,8 @@ namespace OutputNaming {
 QString render(const QString& nameTemplate, const MediaSource& source, OutputFormat format,
                qint64 index, qint64 part);
 
+// The title an output is given: the name its job settled, or the first source's original name
+// without its extension when that is empty, made a safe file name.
+QString title(const QString& name, const MediaSource& first);
+
 } // namespace OutputNaming

@@ -1,7 +1,9 @@
 #include "JobFanOut.h"
 
+#include "AssemblyPlan.h"
 #include "AudioError.h"
 #include "FileNames.h"
+#include "Localization.h"
 #include "OutputNaming.h"
 
 #include <algorithm>
@@ -38,6 +40,28 @@ QList<Range> splitParts(double duration, double seconds) {
     for (qint64 i = 0; i < count; ++i)
         parts.append(AudioRange{i * step, std::min(total, (i + 1) * step)});
     return parts;
+}
+
+// Merged sources are joined before they are cut, so per-source tracks and parts cannot be
+// honoured.
+[[noreturn]] void refuseWithMerge(const char* labelKey) {
+    throw AudioError(AudioError::Code::invalidSettings, QStringLiteral("error.settings.together"),
+                     {L(QStringLiteral("merge.mode")), L(QString::fromLatin1(labelKey))});
+}
+
+// Each source's share of one job as the pipeline will cut it, so that settings which could never
+// convert are refused before anything is queued: a per-source setting, a range past a later
+// merged source's track, a format the size target cannot serve.
+void checkClips(const QList<MediaSource>& group, const ConversionRecipe& job) {
+    for (qsizetype i = 0; i < group.size(); ++i) {
+        try {
+            AssemblyPlan::cut(group[i], job);
+        } catch (const AudioError& error) {
+            if (i == 0 || error.code() != AudioError::Code::invalidRange)
+                throw;
+            throw AudioError(AudioError::Code::invalidRange, QStringLiteral("error.range.merged"));
+        }
+    }
 }
 
 QList<Range> rangeList(const ConversionRecipe& track, double duration) {
@@ -90,11 +114,12 @@ QList<ConversionJob> jobs(const QList<MediaSource>& sources, const ConversionRec
                           bool merge, double createdAt) {
     if (sources.isEmpty())
         fail(AudioError::Code::missingSource);
-    // Merged sources are joined before they are cut, so per-source tracks and parts cannot be
-    // honoured.
-    if (merge && ((recipe.extraTracks && !recipe.extraTracks->isEmpty()) || recipe.splitSeconds ||
-                  !recipe.extraRanges.isEmpty()))
-        fail(AudioError::Code::invalidSettings);
+    if (merge && recipe.extraTracks && !recipe.extraTracks->isEmpty())
+        refuseWithMerge("export.track");
+    if (merge && recipe.splitSeconds)
+        refuseWithMerge("split.equal");
+    if (merge && !recipe.extraRanges.isEmpty())
+        refuseWithMerge("range.add");
 
     QList<QList<MediaSource>> groups;
     if (merge)
@@ -139,6 +164,7 @@ QList<ConversionJob> jobs(const QList<MediaSource>& sources, const ConversionRec
                     job.recipe.range = ranges[r];
                     job.recipe.name = outputName(track, first, format, at);
                     job.createdAt = createdAt;
+                    checkClips(group, job.recipe);
                     built.append(std::move(job));
                 }
             }

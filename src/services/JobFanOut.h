@@ -16,9 +16,11 @@ namespace JobFanOut {
 inline constexpr qint64 maximumOutputs = 1000;
 
 // The new jobs, all "queued" and created at `createdAt`. Checks everything before it returns
-// anything: throws AudioError missingSource (no sources), invalidSettings (a merge that asks for
-// extra tracks, a split or extra ranges; or a setting the track recipe refuses), noAudio (a track
-// the first source of a group lacks), invalidRange, or tooManyOutputs.
+// anything, each job as the pipeline will for every one of its sources: throws AudioError
+// missingSource (no sources), invalidSettings (a merge that asks for extra tracks, a split or
+// extra ranges; or a setting a job's recipe, or its resolved recipe for any of its sources,
+// refuses), noAudio (a track a source of a group lacks), invalidRange, or tooManyOutputs. A
+// refused setting's message names it.
 QList<ConversionJob> jobs(const QList<MediaSource>& sources, const ConversionRecipe& recipe,
                           bool merge, double createdAt = ReferenceDate::now());
 

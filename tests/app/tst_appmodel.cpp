@@ -744,12 +744,15 @@ QTEST_GUILESS_MAIN(AppModelTest)
 void AppModelTest::convert_data() {
     QTest::addColumn<bool>("select");
     QTest::addColumn<bool>("queueSaveFails");
+    QTest::addColumn<bool>("mergeAndSplit");
     QTest::addColumn<QString>("error");
-    QTest::newRow("selected source") << true << false << QString();
-    QTest::newRow("nothing selected") << false << false << text("error.missingSource");
+    QTest::newRow("selected source") << true << false << false << QString();
+    QTest::newRow("nothing selected") << false << false << false << text("error.missingSource");
     // The platform's own message, after the file it could not replace.
     QTest::newRow("queue cannot be saved")
-        << true << true << QString::fromLocal8Bit(strerror(ENOSPC));
+        << true << true << false << QString::fromLocal8Bit(strerror(ENOSPC));
+    // A merge needs two selected sources: one alone is split as without it.
+    QTest::newRow("merge flag with one source") << true << false << true << QString();
 }
 
 // A conversion queues the selection, stops the preview and opens the queue; a refused one only
@@ -757,6 +760,7 @@ void AppModelTest::convert_data() {
 void AppModelTest::convert() {
     QFETCH(bool, select);
     QFETCH(bool, queueSaveFails);
+    QFETCH(bool, mergeAndSplit);
     QFETCH(QString, error);
     Harness h;
     AppModel& model = h.start();
@@ -774,6 +778,12 @@ void AppModelTest::convert() {
         model.insertSelectedID(source.id);
     model.playback()->setSelection(AudioRange{250000, 500000});
     h.queueSaveFails = queueSaveFails;
+    if (mergeAndSplit) {
+        model.setMerge(true);
+        ConversionRecipe recipe = model.recipe();
+        recipe.splitSeconds = 0.5;
+        model.setRecipe(recipe);
+    }
 
     model.convert();
 
@@ -784,8 +794,9 @@ void AppModelTest::convert() {
     QCOMPARE(model.hasJobs(), queued);
     QCOMPARE(model.playback()->selection().has_value(), !queued);
     if (queued) {
-        QCOMPARE(model.batch()->jobs().first().sources.first().id, source.id);
-        // The file is no audio; the queue is left only once it is done with the job.
-        QTRY_VERIFY_WITH_TIMEOUT(model.batch()->jobs().first().state == JobState::failed, 30000);
+        QCOMPARE(model.batch()->jobs().size(), mergeAndSplit ? 2 : 1);
+        QCOMPARE(model.batch()->jobs().first().sources, QList{source});
+        // The file is no audio; the queue is left only once it is done with its jobs.
+        QTRY_VERIFY_WITH_TIMEOUT(model.batch()->jobs().last().state == JobState::failed, 30000);
     }
 }

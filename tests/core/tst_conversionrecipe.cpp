@@ -1,5 +1,6 @@
 #include "AudioError.h"
 #include "ConversionRecipe.h"
+#include "Localization.h"
 #include "MediaSource.h"
 
 #include <QTest>
@@ -121,16 +122,28 @@ void TestConversionRecipe::validated_data() {
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<double>("duration");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("message");
 
     const auto pass = [](const char* name, const Edit& edit, double duration = 10) {
-        QTest::addRow("%s", name) << edit << duration << QString();
+        QTest::addRow("%s", name) << edit << duration << QString() << QString();
     };
     const auto range = [](const char* name, const Edit& edit, double duration = 10) {
-        QTest::addRow("%s", name) << edit << duration << QStringLiteral("invalidRange");
+        QTest::addRow("%s", name) << edit << duration << QStringLiteral("invalidRange")
+                                  << L(QStringLiteral("error.invalidRange"));
     };
-    const auto settings = [](const char* name, const Edit& edit) {
-        QTest::addRow("%s", name) << edit << 10.0 << QStringLiteral("invalidSettings");
+    // A refused setting's message names it, or the two that cannot go together.
+    const auto settings = [](const char* name, const Edit& edit, const QString& message) {
+        QTest::addRow("%s", name) << edit << 10.0 << QStringLiteral("invalidSettings") << message;
     };
+    const auto named = [](const char* label) {
+        return L(QStringLiteral("error.setting")).arg(L(QString::fromLatin1(label)));
+    };
+    const auto together = [](const char* first, const char* second) {
+        return L(QStringLiteral("error.settings.together"))
+            .arg(L(QString::fromLatin1(first)), L(QString::fromLatin1(second)));
+    };
+    const QString lossless =
+        L(QStringLiteral("error.size.lossless")).arg(L(QStringLiteral("size.target")));
 
     pass("range within the track", [](auto& r) { r.range = AudioRange{0, 10'000'010}; });
     range("range past the track", [](auto& r) { r.range = AudioRange{0, 10'000'020}; });
@@ -152,55 +165,93 @@ void TestConversionRecipe::validated_data() {
     pass("sampleRate 44100", [](auto& r) { r.sampleRate = 44100; });
     pass("sampleRate 48000", [](auto& r) { r.sampleRate = 48000; });
     pass("sampleRate -0", [](auto& r) { r.sampleRate = -0.0; });
-    settings("sampleRate 22050", [](auto& r) { r.sampleRate = 22050; });
-    settings("sampleRate 44100.5", [](auto& r) { r.sampleRate = 44100.5; });
-    settings("sampleRate NaN", [](auto& r) { r.sampleRate = notANumber; });
+    settings(
+        "sampleRate 22050", [](auto& r) { r.sampleRate = 22050; }, named("sample.rate"));
+    settings(
+        "sampleRate 44100.5", [](auto& r) { r.sampleRate = 44100.5; }, named("sample.rate"));
+    settings(
+        "sampleRate NaN", [](auto& r) { r.sampleRate = notANumber; }, named("sample.rate"));
 
     pass("channels 2", [](auto& r) { r.channels = 2; });
-    settings("channels 3", [](auto& r) { r.channels = 3; });
-    settings("channels -1", [](auto& r) { r.channels = -1; });
+    settings(
+        "channels 3", [](auto& r) { r.channels = 3; }, named("channels"));
+    settings(
+        "channels -1", [](auto& r) { r.channels = -1; }, named("channels"));
 
     pass("bitDepth 24", [](auto& r) { r.bitDepth = 24; });
-    settings("bitDepth 8", [](auto& r) { r.bitDepth = 8; });
-    settings("bitDepth 32", [](auto& r) { r.bitDepth = 32; });
+    settings(
+        "bitDepth 8", [](auto& r) { r.bitDepth = 8; }, named("bit.depth"));
+    settings(
+        "bitDepth 32", [](auto& r) { r.bitDepth = 32; }, named("bit.depth"));
 
     pass("bitrate 64", [](auto& r) { r.bitrate = 64; });
     pass("bitrate 320 for wav", [](auto& r) {
         r.bitrate = 320;
         r.format = OutputFormat::wav;
     });
-    settings("bitrate 160", [](auto& r) { r.bitrate = 160; });
-    settings("bitrate 160 for wav", [](auto& r) {
-        r.bitrate = 160;
-        r.format = OutputFormat::wav;
-    });
-    settings("bitrate 0", [](auto& r) { r.bitrate = 0; });
+    settings(
+        "bitrate 160", [](auto& r) { r.bitrate = 160; }, named("bitrate"));
+    settings(
+        "bitrate 160 for wav",
+        [](auto& r) {
+            r.bitrate = 160;
+            r.format = OutputFormat::wav;
+        },
+        named("bitrate"));
+    settings(
+        "bitrate 0", [](auto& r) { r.bitrate = 0; }, named("bitrate"));
 
     pass("gainDB 12", [](auto& r) { r.gainDB = 12; });
     pass("gainDB -24", [](auto& r) { r.gainDB = -24; });
-    settings("gainDB 12.01", [](auto& r) { r.gainDB = 12.01; });
-    settings("gainDB -24.01", [](auto& r) { r.gainDB = -24.01; });
-    settings("gainDB NaN", [](auto& r) { r.gainDB = notANumber; });
-    settings("gainDB infinity", [](auto& r) { r.gainDB = infinity; });
+    settings(
+        "gainDB 12.01", [](auto& r) { r.gainDB = 12.01; }, named("gain"));
+    settings(
+        "gainDB -24.01", [](auto& r) { r.gainDB = -24.01; }, named("gain"));
+    settings(
+        "gainDB NaN", [](auto& r) { r.gainDB = notANumber; }, named("gain"));
+    settings(
+        "gainDB infinity", [](auto& r) { r.gainDB = infinity; }, named("gain"));
 
     pass("fadeIn 0", [](auto& r) { r.fadeIn = 0; });
     pass("fadeIn 10000", [](auto& r) { r.fadeIn = 10'000; });
     pass("fadeOut -0", [](auto& r) { r.fadeOut = -0.0; });
-    settings("fadeIn -0.5", [](auto& r) { r.fadeIn = -0.5; });
-    settings("fadeIn infinity", [](auto& r) { r.fadeIn = infinity; });
-    settings("fadeOut -0.5", [](auto& r) { r.fadeOut = -0.5; });
-    settings("fadeOut NaN", [](auto& r) { r.fadeOut = notANumber; });
+    settings(
+        "fadeIn -0.5", [](auto& r) { r.fadeIn = -0.5; }, named("fade.in"));
+    settings(
+        "fadeIn infinity", [](auto& r) { r.fadeIn = infinity; }, named("fade.in"));
+    settings(
+        "fadeOut -0.5", [](auto& r) { r.fadeOut = -0.5; }, named("fade.out"));
+    settings(
+        "fadeOut NaN", [](auto& r) { r.fadeOut = notANumber; }, named("fade.out"));
 
     pass("gapSeconds 60", [](auto& r) { r.gapSeconds = 60; });
     pass("gapSeconds -0", [](auto& r) { r.gapSeconds = -0.0; });
-    settings("gapSeconds 60.5", [](auto& r) { r.gapSeconds = 60.5; });
-    settings("gapSeconds -0.1", [](auto& r) { r.gapSeconds = -0.1; });
-    settings("gapSeconds NaN", [](auto& r) { r.gapSeconds = notANumber; });
+    settings(
+        "gapSeconds 60.5", [](auto& r) { r.gapSeconds = 60.5; }, named("gap.seconds"));
+    settings(
+        "gapSeconds -0.1", [](auto& r) { r.gapSeconds = -0.1; }, named("gap.seconds"));
+    settings(
+        "gapSeconds NaN", [](auto& r) { r.gapSeconds = notANumber; }, named("gap.seconds"));
 
     pass("crossfadeSeconds 2", [](auto& r) { r.crossfadeSeconds = 2; });
     pass("crossfadeSeconds -0", [](auto& r) { r.crossfadeSeconds = -0.0; });
-    settings("crossfadeSeconds 2.1", [](auto& r) { r.crossfadeSeconds = 2.1; });
-    settings("crossfadeSeconds infinity", [](auto& r) { r.crossfadeSeconds = infinity; });
+    settings(
+        "crossfadeSeconds 2.1", [](auto& r) { r.crossfadeSeconds = 2.1; },
+        named("crossfade.seconds"));
+    pass("gap beside a crossfade of -0", [](auto& r) {
+        r.gapSeconds = 1;
+        r.crossfadeSeconds = -0.0;
+    });
+    settings(
+        "gap beside a crossfade",
+        [](auto& r) {
+            r.gapSeconds = 0.5;
+            r.crossfadeSeconds = 0.5;
+        },
+        together("gap.seconds", "crossfade.seconds"));
+    settings(
+        "crossfadeSeconds infinity", [](auto& r) { r.crossfadeSeconds = infinity; },
+        named("crossfade.seconds"));
 
     pass("targetLUFS -10", [](auto& r) { r.targetLUFS = -10; });
     pass("targetLUFS -30", [](auto& r) { r.targetLUFS = -30; });
@@ -208,17 +259,26 @@ void TestConversionRecipe::validated_data() {
         r.targetLUFS = -16;
         r.gainDB = -0.0;
     });
-    settings("targetLUFS -9.9", [](auto& r) { r.targetLUFS = -9.9; });
-    settings("targetLUFS -30.1", [](auto& r) { r.targetLUFS = -30.1; });
-    settings("targetLUFS NaN", [](auto& r) { r.targetLUFS = notANumber; });
-    settings("targetLUFS with gainDB 1", [](auto& r) {
-        r.targetLUFS = -16;
-        r.gainDB = 1;
-    });
-    settings("targetLUFS with peakNormalize", [](auto& r) {
-        r.targetLUFS = -16;
-        r.peakNormalize = true;
-    });
+    settings(
+        "targetLUFS -9.9", [](auto& r) { r.targetLUFS = -9.9; }, named("normalize.target"));
+    settings(
+        "targetLUFS -30.1", [](auto& r) { r.targetLUFS = -30.1; }, named("normalize.target"));
+    settings(
+        "targetLUFS NaN", [](auto& r) { r.targetLUFS = notANumber; }, named("normalize.target"));
+    settings(
+        "targetLUFS with gainDB 1",
+        [](auto& r) {
+            r.targetLUFS = -16;
+            r.gainDB = 1;
+        },
+        together("normalize.lufs", "gain"));
+    settings(
+        "targetLUFS with peakNormalize",
+        [](auto& r) {
+            r.targetLUFS = -16;
+            r.peakNormalize = true;
+        },
+        together("normalize.lufs", "normalize.peak"));
     pass("peakNormalize alone", [](auto& r) { r.peakNormalize = true; });
 
     pass("maxBytes 1 for mp3", [](auto& r) { r.maxBytes = 1; });
@@ -226,21 +286,34 @@ void TestConversionRecipe::validated_data() {
         r.maxBytes = 5'000'000;
         r.format = OutputFormat::m4a;
     });
-    settings("maxBytes 0", [](auto& r) { r.maxBytes = 0; });
-    settings("maxBytes negative", [](auto& r) { r.maxBytes = std::numeric_limits<qint64>::min(); });
-    settings("maxBytes for wav", [](auto& r) {
-        r.maxBytes = 5'000'000;
-        r.format = OutputFormat::wav;
-    });
-    settings("maxBytes for aiff", [](auto& r) {
-        r.maxBytes = 5'000'000;
-        r.format = OutputFormat::aiff;
-    });
+    settings(
+        "maxBytes 0", [](auto& r) { r.maxBytes = 0; }, named("size.mb"));
+    settings(
+        "maxBytes negative", [](auto& r) { r.maxBytes = std::numeric_limits<qint64>::min(); },
+        named("size.mb"));
+    settings(
+        "maxBytes for wav",
+        [](auto& r) {
+            r.maxBytes = 5'000'000;
+            r.format = OutputFormat::wav;
+        },
+        lossless);
+    settings(
+        "maxBytes for aiff",
+        [](auto& r) {
+            r.maxBytes = 5'000'000;
+            r.format = OutputFormat::aiff;
+        },
+        lossless);
 
     pass("splitSeconds 0.1", [](auto& r) { r.splitSeconds = 0.1; });
-    settings("splitSeconds 0.09", [](auto& r) { r.splitSeconds = 0.09; });
-    settings("splitSeconds infinity", [](auto& r) { r.splitSeconds = infinity; });
-    settings("splitSeconds NaN", [](auto& r) { r.splitSeconds = notANumber; });
+    settings(
+        "splitSeconds 0.09", [](auto& r) { r.splitSeconds = 0.09; }, named("split.seconds"));
+    settings(
+        "splitSeconds infinity", [](auto& r) { r.splitSeconds = infinity; },
+        named("split.seconds"));
+    settings(
+        "splitSeconds NaN", [](auto& r) { r.splitSeconds = notANumber; }, named("split.seconds"));
 
     pass("fields the check does not read", [](auto& r) {
         r.version = 7;
@@ -252,8 +325,6 @@ void TestConversionRecipe::validated_data() {
         r.extraRanges = {AudioRange{-1, -1}};
         r.sourceAdjustments = {{QStringLiteral("x"), SourceAdjustment{}}};
         r.tagEdits = {{QStringLiteral("composer"), TagEdit{}}};
-        r.gapSeconds = 1;
-        r.crossfadeSeconds = 1;
     });
 }
 
@@ -261,16 +332,21 @@ void TestConversionRecipe::validated() {
     QFETCH(Edit, edit);
     QFETCH(double, duration);
     QFETCH(QString, error);
+    QFETCH(QString, message);
 
     ConversionRecipe recipe;
     edit(recipe);
     QString thrown;
+    QString shown;
     try {
         recipe.validated(duration);
     } catch (const AudioError& failure) {
         thrown = failure.rawValue();
+        shown = failure.errorDescription();
+        QCOMPARE(QString::fromUtf8(failure.what()), shown);
     }
     QCOMPARE(thrown, error);
+    QCOMPARE(shown, message);
 }
 
 QTEST_GUILESS_MAIN(TestConversionRecipe)

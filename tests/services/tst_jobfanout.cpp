@@ -1,5 +1,6 @@
 #include "AudioError.h"
 #include "JobFanOut.h"
+#include "Localization.h"
 #include "Outcome.h"
 #include "UuidText.h"
 
@@ -63,6 +64,8 @@ private slots:
     void splitParts();
     void refusals_data();
     void refusals();
+    void refusalsNameTheSetting_data();
+    void refusalsNameTheSetting();
     void absurdSplits_data();
     void absurdSplits();
 };
@@ -360,6 +363,79 @@ void TestJobFanOut::refusals_data() {
             r.splitSeconds = 0.1;
         },
         "noAudio");
+}
+
+// Settings that pass the main recipe's check but that the pipeline would refuse for a job or
+// one of its sources are refused before anything is queued, with a message that names them.
+void TestJobFanOut::refusalsNameTheSetting_data() {
+    QTest::addColumn<QList<MediaSource>>("sources");
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+
+    const auto together = [](const char* first, const char* second) {
+        return L(QStringLiteral("error.settings.together"))
+            .arg(L(QString::fromLatin1(first)), L(QString::fromLatin1(second)));
+    };
+    const auto talkGain = [](double gain) {
+        SourceAdjustment adjustment = SourceAdjustment::fromRecipe(ConversionRecipe{});
+        adjustment.gainDB = gain;
+        return QMap<QString, SourceAdjustment>{{uuidText(talk.id), adjustment}};
+    };
+
+    QTest::addRow("gap beside a crossfade") << QList{intro, talk} << true << Edit([](auto& r) {
+        r.gapSeconds = 1;
+        r.crossfadeSeconds = 1;
+    }) << "invalidSettings" << together("gap.seconds", "crossfade.seconds");
+    QTest::addRow("+ WAV beside a size target")
+        << QList{intro} << false << Edit([](auto& r) {
+               r.maxBytes = 1'000'000;
+               r.extraFormats = {OutputFormat::m4a, OutputFormat::wav};
+           })
+        << "invalidSettings"
+        << L(QStringLiteral("error.size.lossless")).arg(L(QStringLiteral("size.target")));
+    QTest::addRow("merged source's gain under loudness")
+        << QList{intro, talk} << true << Edit([&](auto& r) {
+               r.targetLUFS = -16;
+               r.sourceAdjustments = talkGain(-6);
+           })
+        << "invalidSettings" << together("normalize.lufs", "gain");
+    QTest::addRow("source's gain under loudness")
+        << QList{intro, talk} << false << Edit([&](auto& r) {
+               r.targetLUFS = -16;
+               r.sourceAdjustments = talkGain(3);
+           })
+        << "invalidSettings" << together("normalize.lufs", "gain");
+    QTest::addRow("range past a later merged source")
+        << QList{talk, intro} << true
+        << Edit([](auto& r) { r.range = AudioRange::fromSeconds(10, 120); }) << "invalidRange"
+        << L(QStringLiteral("error.range.merged"));
+    QTest::addRow("extra range past a later source")
+        << QList{talk, intro} << false
+        << Edit([](auto& r) { r.extraRanges = {AudioRange::fromSeconds(10, 120)}; })
+        << "invalidRange" << L(QStringLiteral("error.invalidRange"));
+    QTest::addRow("merge with a split")
+        << QList{intro, talk} << true << Edit([](auto& r) { r.splitSeconds = 10; })
+        << "invalidSettings" << together("merge.mode", "split.equal");
+}
+
+void TestJobFanOut::refusalsNameTheSetting() {
+    QFETCH(QList<MediaSource>, sources);
+    QFETCH(bool, merge);
+    QFETCH(Edit, edit);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+
+    ConversionRecipe recipe;
+    edit(recipe);
+    try {
+        JobFanOut::jobs(sources, recipe, merge);
+        QFAIL("the request was accepted");
+    } catch (const AudioError& error) {
+        QCOMPARE(error.rawValue(), code);
+        QCOMPARE(error.errorDescription(), message);
+    }
 }
 
 void TestJobFanOut::refusals() {

@@ -10,5 +10,5 @@ class UnknownPresetError : public AudioError {
 public:
     explicit UnknownPresetError(QString name)
         : AudioError(Code::invalidSettings, QStringLiteral("intent.profile.unknown"),
-                     std::move(name)) {}
+                     {std::move(name)}) {}
 };

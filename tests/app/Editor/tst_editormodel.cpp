@@ -143,17 +143,37 @@ private slots:
         QCOMPARE(history.count(), 4);
     }
 
-    // A track index that names no track gives a duration of 0: the range is 0 to 0, and the
-    // details stay hidden.
-    void trimWithoutDuration() {
+    // A source never stays on a track it lacks: track 2 of a two-track file, then a one-track
+    // file as the first selected source, brings the recipe back to track 0 with its length and
+    // waveform; so does a recipe that names a track the shown source lacks.
+    void missingTrackSeededAsTheFirst() {
         EditorHarness harness;
-        harness.import(QStringLiteral("tone.wav"), 10);
+        const std::vector<float> tone = makeTone(8000 * 3, 1, 8000, 440, 0.5f);
+        const QString path = harness.media.twoTracks(QStringLiteral("two.m4a"), tone, 1, tone, 1,
+                                                     8000, QStringLiteral("eng"));
+        awaitTask(harness.model->importURLs({QUrl::fromLocalFile(path)}));
+        const MediaSource two = harness.model->sources().last();
+        QCOMPARE(two.tracks.size(), 2);
         EditorModel& editor = harness.open();
-        editor.setTrackIndex(3);
-        QCOMPARE(editor.duration(), 0.0);
+        editor.setTrackIndex(1);
+        QCOMPARE(harness.stored().recipe.trackIndex, 1);
+
+        const MediaSource one = harness.import(QStringLiteral("one.wav"), 5);
+        harness.model->setSources({one, two});
+        QCOMPARE(harness.model->recipe().trackIndex, 0);
+        QCOMPARE(harness.stored().recipe.trackIndex, 0);
+        QCOMPARE(editor.duration(), 5.0);
+        QVERIFY(!editor.trackPickerVisible());
         editor.setTrimEnabled(true);
-        QCOMPARE(ticks(harness.stored().recipe.range), QStringLiteral("0 0"));
-        QVERIFY(!editor.trimDetailsVisible());
+        QVERIFY(editor.trimDetailsVisible());
+        QTRY_COMPARE(editor.waveFraction(), 1.0);
+        QVERIFY(!editor.waveError());
+
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.trackIndex = 3;
+        harness.model->setRecipe(recipe);
+        QCOMPARE(harness.model->recipe().trackIndex, 0);
+        QCOMPARE(editor.duration(), 5.0);
     }
 
     void sourceMovesAndRemoval() {
@@ -215,13 +235,14 @@ private slots:
     void frameFollowsTheModel() {
         EditorHarness harness;
         const MediaSource a = harness.import(QStringLiteral("a.wav"), 1);
+        const MediaSource b = harness.import(QStringLiteral("b.wav"), 1);
         EditorModel& editor = harness.open();
         harness.select({});
         QVERIFY(editor.emptyStateVisible());
         QVERIFY(editor.sourcesSectionVisible());
         QVERIFY(!editor.listenVisible());
         QVERIFY(!editor.convertEnabled());
-        QVERIFY(!editor.mergeToggleVisible());
+        QVERIFY(editor.mergeToggleVisible());
         QCOMPARE(editor.title(), L(QStringLiteral("edit")));
 
         QSignalSpy frame(&editor, &EditorModel::frameChanged);
@@ -232,11 +253,17 @@ private slots:
         harness.model->setMerge(true);
         QVERIFY(!editor.emptyStateVisible());
         QVERIFY(editor.listenVisible());
-        QVERIFY(editor.mergeVisible());
         QVERIFY(editor.convertEnabled());
+        // One selected source is never merged: the flag waits for a second one.
+        QVERIFY(!editor.mergeVisible());
+        QCOMPARE(editor.title(), L(QStringLiteral("edit")));
+        QCOMPARE(editor.convertTitle(), L(QStringLiteral("convert.action")));
+        QCOMPARE(editor.convertLabel(), L(QStringLiteral("convert.action")));
+        harness.select({a, b});
+        QVERIFY(editor.mergeVisible());
         QCOMPARE(editor.title(), L(QStringLiteral("audio.merge")));
         QCOMPARE(editor.convertTitle(), L(QStringLiteral("merge.action")));
-        QCOMPARE(frame.count(), 3);
+        QCOMPARE(frame.count(), 4);
     }
 
     // The analysis of a source is dropped when another becomes the first selected one, even

@@ -177,7 +177,8 @@ private slots:
         QCOMPARE(metadata.preview(), QStringLiteral("Song-001-001"));
         metadata.setNameTemplate(QString());
         QCOMPARE(harness.stored().recipe.nameTemplate, std::optional<QString>(QString()));
-        QCOMPARE(metadata.preview(), QStringLiteral("Audio"));
+        // An emptied template is no template: the output takes the source's name.
+        QCOMPARE(metadata.preview(), QStringLiteral("Song"));
 
         QVERIFY(!metadata.removeCover());
         metadata.setRemoveCover(true);
@@ -342,11 +343,13 @@ private slots:
         QCOMPARE(harness.stored().recipe.gapSeconds, 61.0);
         QCOMPARE(harness.stored().recipe.crossfadeSeconds, 2.5);
 
-        // Out of the recipe's limits: the preview fails with the settings' message.
+        // Out of the recipe's limits: the preview fails with a message naming the setting.
         merge.preview();
         QVERIFY(merge.previewing());
         QTRY_VERIFY(!merge.previewing());
-        QCOMPARE(harness.model->error(), std::optional(L(QStringLiteral("error.invalidSettings"))));
+        QCOMPARE(harness.model->error(),
+                 std::optional(
+                     L(QStringLiteral("error.setting")).arg(L(QStringLiteral("gap.seconds")))));
         harness.model->setError(std::nullopt);
 
         // A join the selection no longer has fails the same way; the choice stays.
@@ -418,7 +421,8 @@ private slots:
         QCOMPARE(sheet->gain(), 4.5);
         sheet->typeFadeIn(QStringLiteral("-1"));
         QVERIFY(!sheet->save());
-        QCOMPARE(sheet->error().toString(), L(QStringLiteral("error.invalidSettings")));
+        QCOMPARE(sheet->error().toString(),
+                 L(QStringLiteral("error.setting")).arg(L(QStringLiteral("fade.in"))));
         QCOMPARE(harness.model->error(), std::nullopt);
         QCOMPARE(counted(), 0);
 

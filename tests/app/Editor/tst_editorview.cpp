@@ -9,10 +9,12 @@
 #include "RenderTable.h"
 #include "Tone.h"
 #include "UuidText.h"
+#include "WaveformService.h"
 
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +108,9 @@ private slots:
     void convertShowsTheQueueOverTheEditor();
     void closeWhilePlayLoadsPlaysNothing();
     void oneAlertAtATime();
+    void trackPickerReloadsTheWaveform();
+    void convertRefusesSettingsByName_data();
+    void convertRefusesSettingsByName();
     void renders_data();
     void renders();
 };
@@ -433,6 +438,89 @@ void EditorViewTest::oneAlertAtATime() {
     editor.app.press(Qt::Key_Escape);
     QTRY_VERIFY(!editor.app.model().error());
     QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+}
+
+// Shown only for two tracks or more; choosing another stops playback and analyses that track. A
+// one-track source made the first one leaves no picker and no track it lacks.
+void EditorViewTest::trackPickerReloadsTheWaveform() {
+    Editor editor;
+    const int rate = 8000;
+    const QString path = editor.media.twoTracks(
+        QStringLiteral("two.m4a"), makeTone(rate * 4, 1, rate, 440, 0.5f), 1,
+        makeTone(rate * 2, 1, rate, 660, 0.5f), 1, rate, QStringLiteral("eng"));
+    awaitTask(editor.app.model().importURLs({QUrl::fromLocalFile(path)}));
+    const MediaSource two = editor.app.model().sources().last();
+    editor.openAndSettle();
+    QVERIFY(editor.app.shows(QStringLiteral("trackPicker")));
+    QCOMPARE(editor.text(QStringLiteral("trackPicker"), "currentText"),
+             L(QStringLiteral("audio.track")) + QStringLiteral(" 1 · eng"));
+    PlaybackService& player = *editor.app.model().playback();
+    editor.app.click(QStringLiteral("playButton"));
+    QTRY_VERIFY(player.isPlaying());
+
+    QObject* model = editor.editor();
+    QSignalSpy redrawn(model, SIGNAL(waveformChanged()));
+    editor.app.click(QStringLiteral("trackPicker"));
+    QObject* popup =
+        editor.app.find(QStringLiteral("trackPicker"))->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    editor.app.press(Qt::Key_Down);
+    editor.app.press(Qt::Key_Return);
+    QCOMPARE(editor.stored().recipe.trackIndex, 1);
+    QTRY_VERIFY(!player.isPlaying());
+    QVERIFY(!redrawn.isEmpty());
+    QTRY_COMPARE(model->property("waveFraction").toDouble(), 1.0);
+    QVERIFY(qAbs(model->property("duration").toDouble() - 2) < 0.1);
+    QVERIFY(QFileInfo::exists(editor.app.model().workspace().cache() + QLatin1Char('/') +
+                              WaveformService::cacheName(two.id, 1)));
+    QVERIFY(!editor.app.model().error());
+
+    const MediaSource one = editor.import(QStringLiteral("one.wav"), 3);
+    editor.app.model().setSources({one, two});
+    QTRY_VERIFY(!editor.app.shows(QStringLiteral("trackPicker")));
+    QCOMPARE(editor.stored().recipe.trackIndex, 0);
+    QTRY_COMPARE(model->property("waveFraction").toDouble(), 1.0);
+    QVERIFY(!model->property("waveError").toBool());
+    QCOMPARE(model->property("durationText").toString(), QStringLiteral("0:03"));
+}
+
+// The convert button refuses settings that could never convert before anything is queued, and
+// its alert names them.
+void EditorViewTest::convertRefusesSettingsByName_data() {
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<QString>("message");
+    const auto together = [](const char* first, const char* second) {
+        return L(QStringLiteral("error.settings.together"))
+            .arg(L(QString::fromLatin1(first)), L(QString::fromLatin1(second)));
+    };
+    QTest::newRow("gap beside a crossfade") << true << together("gap.seconds", "crossfade.seconds");
+    QTest::newRow("+ WAV beside a size target")
+        << false << L(QStringLiteral("error.size.lossless")).arg(L(QStringLiteral("size.target")));
+}
+
+void EditorViewTest::convertRefusesSettingsByName() {
+    QFETCH(bool, merge);
+    QFETCH(QString, message);
+    Editor editor;
+    editor.import(QStringLiteral("a.wav"), 2);
+    editor.import(QStringLiteral("b.wav"), 3);
+    editor.app.model().setMerge(merge);
+    ConversionRecipe recipe = editor.app.model().recipe();
+    if (merge) {
+        recipe.gapSeconds = 1;
+        recipe.crossfadeSeconds = 1;
+    } else {
+        recipe.maxBytes = 1'000'000;
+        recipe.extraFormats = {OutputFormat::wav};
+    }
+    editor.app.model().setRecipe(recipe);
+    editor.openAndSettle();
+
+    editor.app.click(QStringLiteral("convertButton"));
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
+    QCOMPARE(editor.app.model().error(), message);
+    QVERIFY(editor.app.model().batch()->jobs().isEmpty());
+    QVERIFY(!editor.app.model().showQueue());
 }
 
 void EditorViewTest::renders_data() {

@@ -1,6 +1,7 @@
 #include "AdjustmentRules.h"
 #include "AudioError.h"
 #include "FormatRules.h"
+#include "Localization.h"
 #include "MetadataRules.h"
 #include "PresetRules.h"
 #include "SourceWithTracks.h"
@@ -204,46 +205,94 @@ private slots:
         QCOMPARE(FormatRules::option(FormatRules::bitrates, 2), std::optional<qint64>(128));
     }
 
+    // The first output's figures: what each source keeps, merged sources joined by their gaps
+    // less their crossfades; the estimate at the nominal bit rate within the size target.
     void summary_data() {
+        QTest::addColumn<QList<double>>("selected"); // the selected sources' track durations
+        QTest::addColumn<bool>("merge");
         QTest::addColumn<double>("start"); // -1: no range
         QTest::addColumn<double>("end");
         QTest::addColumn<bool>("remove");
-        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<double>("crossfade");
+        QTest::addColumn<qint64>("maxBytes"); // -1: no size target
         QTest::addColumn<qint64>("bitrate");
         QTest::addColumn<double>("length");
-        QTest::addColumn<qint64>("estimate"); // -1: none
-        QTest::newRow("range 10 to 40 at 192")
-            << 10.0 << 40.0 << false << 100.0 << qint64(192) << 30.0 << qint64(720'000);
-        QTest::newRow("removed range counts as itself")
-            << 10.0 << 40.0 << true << 100.0 << qint64(192) << 30.0 << qint64(720'000);
-        QTest::newRow("no range: the duration")
-            << -1.0 << 0.0 << false << 65.5 << qint64(128) << 65.5 << qint64(1'048'000);
-        QTest::newRow("truncated")
-            << -1.0 << 0.0 << false << 0.001 << qint64(64) << 0.001 << qint64(8);
-        QTest::newRow("nothing selected")
-            << -1.0 << 0.0 << false << 0.0 << qint64(320) << 0.0 << qint64(0);
-        QTest::newRow("beyond a byte count")
-            << -1.0 << 0.0 << false << 1e300 << qint64(320) << 1e300 << qint64(-1);
-        QTest::newRow("duration not finite")
-            << -1.0 << 0.0 << false << inf << qint64(320) << inf << qint64(-1);
+        QTest::addColumn<qint64>("estimate");
+        const auto row = [](const char* name, const QList<double>& selected, bool merge,
+                            double start, double end, bool remove, double gap, double crossfade,
+                            qint64 maxBytes, qint64 bitrate, double length, qint64 estimate) {
+            QTest::addRow("%s", name) << selected << merge << start << end << remove << gap
+                                      << crossfade << maxBytes << bitrate << length << estimate;
+        };
+        row("range 10 to 40 at 192", {100}, false, 10, 40, false, 0, 0, -1, 192, 30, 720'000);
+        row("removed range: the rest", {100}, false, 10, 40, true, 0, 0, -1, 192, 70, 1'680'000);
+        row("no range: the track", {65.5}, false, -1, 0, false, 0, 0, -1, 128, 65.5, 1'048'000);
+        row("truncated", {0.001}, false, -1, 0, false, 0, 0, -1, 64, 0.001, 8);
+        row("not merged: the first source", {5, 12}, false, -1, 0, false, 1, 0, -1, 192, 5,
+            120'000);
+        row("merged with a gap", {5, 12}, true, -1, 0, false, 1, 0, -1, 192, 18, 432'000);
+        row("merged with crossfades", {10, 10, 10}, true, 2, 4, false, 0, 0.5, -1, 192, 5, 120'000);
+        row("merged, removed ranges", {10, 12}, true, 2, 4, true, 0, 0, -1, 192, 18, 432'000);
+        row("merged, a range past one source", {100, 5}, true, 10, 40, false, 0, 0, -1, 192, 30,
+            720'000);
+        row("size target below the nominal size", {100}, false, -1, 0, false, 0, 0, 200'000, 192,
+            100, 200'000);
+        row("size target above the nominal size", {10}, false, -1, 0, false, 0, 0, 10'000'000, 192,
+            10, 240'000);
+        row("nothing selected", {}, false, -1, 0, false, 0, 0, -1, 320, 0, 0);
     }
 
     void summary() {
+        QFETCH(QList<double>, selected);
+        QFETCH(bool, merge);
         QFETCH(double, start);
         QFETCH(double, end);
         QFETCH(bool, remove);
-        QFETCH(double, duration);
+        QFETCH(double, gap);
+        QFETCH(double, crossfade);
+        QFETCH(qint64, maxBytes);
         QFETCH(qint64, bitrate);
         QFETCH(double, length);
         QFETCH(qint64, estimate);
+        QList<MediaSource> sources;
+        for (const double duration : selected)
+            sources.append(sourceWithTracks(QStringLiteral("a.wav"), {duration}));
         ConversionRecipe recipe;
         if (start >= 0)
             recipe.range = AudioRange::fromSeconds(start, end);
         recipe.removeSelection = remove;
+        recipe.gapSeconds = gap;
+        recipe.crossfadeSeconds = crossfade;
+        if (maxBytes >= 0)
+            recipe.maxBytes = maxBytes;
         recipe.bitrate = bitrate;
-        const double seconds = SummaryRules::outputLength(recipe, duration);
-        QCOMPARE(seconds, length);
-        QCOMPARE(SummaryRules::sizeEstimate(seconds, bitrate).value_or(-1), estimate);
+        const double seconds = SummaryRules::outputLength(sources, recipe, merge);
+        QVERIFY2(qAbs(seconds - length) < 1e-9, qPrintable(QString::number(seconds)));
+        QCOMPARE(SummaryRules::sizeEstimate(length, bitrate, recipe.maxBytes).value_or(-1),
+                 estimate);
+    }
+
+    // Without a merge the first source's own settings make its output.
+    void summaryOfAnAdjustedSource() {
+        const MediaSource first = sourceWithTracks(QStringLiteral("a.wav"), {100});
+        SourceAdjustment adjustment = SourceAdjustment::fromRecipe(ConversionRecipe{});
+        adjustment.range = AudioRange::fromSeconds(0, 20);
+        adjustment.format = OutputFormat::wav;
+        ConversionRecipe recipe;
+        recipe.sourceAdjustments =
+            QMap<QString, SourceAdjustment>{{uuidText(first.id), adjustment}};
+        QCOMPARE(SummaryRules::outputLength({first}, recipe, false), 20.0);
+        QCOMPARE(SummaryRules::outputRecipe({first}, recipe, false).format, OutputFormat::wav);
+        QCOMPARE(SummaryRules::outputRecipe({first}, recipe, true).format, OutputFormat::mp3);
+    }
+
+    // A figure that is no byte count shows nothing, or the size target when there is one.
+    void sizeEstimateBeyondAByteCount() {
+        QCOMPARE(SummaryRules::sizeEstimate(1e300, 320, std::nullopt), std::nullopt);
+        QCOMPARE(SummaryRules::sizeEstimate(inf, 320, std::nullopt), std::nullopt);
+        QCOMPARE(SummaryRules::sizeEstimate(notANumber, 320, qint64(5000)),
+                 std::optional<qint64>(5000));
     }
 
     void summaryNote() {
@@ -291,29 +340,44 @@ private slots:
         QCOMPARE(writes[1].removeCover, std::optional(false));
     }
 
-    void templatePreview_data() {
+    // The title the fan-out gives the first output, or the output name alone when the settings
+    // would be refused.
+    void namePreview_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("nameTemplate"); // invalid: none
-        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("split");          // 0: none
+        QTest::addColumn<bool>("merge");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("no template") << QVariant() << "mp3"
-                                     << "Live at the Hall";
-        QTest::newRow("index and part") << QVariant("{name}-{index}-{part}") << "mp3"
-                                        << "Live at the Hall-001-001";
-        QTest::newRow("format") << QVariant("{name}.{format}") << "m4a"
-                                << "Live at the Hall.m4a";
-        QTest::newRow("emptied") << QVariant("") << "mp3"
-                                 << "Audio";
+        QTest::newRow("no name, no template")
+            << "" << QVariant() << 0.0 << false << "Live at the Hall";
+        QTest::newRow("output name") << "Concert" << QVariant() << 0.0 << false << "Concert";
+        QTest::newRow("output name of parts")
+            << "Concert" << QVariant() << 30.0 << false << "Concert-1";
+        QTest::newRow("template over the name") << "Concert" << QVariant("{name}-{index}-{part}")
+                                                << 0.0 << false << "Live at the Hall-001-001";
+        QTest::newRow("emptied template")
+            << "" << QVariant("") << 0.0 << false << "Live at the Hall";
+        QTest::newRow("refused: the output name")
+            << "Concert" << QVariant("{name}") << 30.0 << true << "Concert";
+        QTest::newRow("name made file-safe") << "a/b" << QVariant() << 0.0 << false << "a_b";
     }
 
-    void templatePreview() {
+    void namePreview() {
+        QFETCH(QString, name);
         QFETCH(QVariant, nameTemplate);
-        QFETCH(QString, format);
+        QFETCH(double, split);
+        QFETCH(bool, merge);
         QFETCH(QString, preview);
-        const std::optional<QString> stored =
-            nameTemplate.isValid() ? std::optional(nameTemplate.toString()) : std::nullopt;
-        QCOMPARE(MetadataRules::templatePreview(stored, hallRecording({1}),
-                                                *fromRawValue<OutputFormat>(format)),
-                 preview);
+        ConversionRecipe recipe;
+        recipe.name = name;
+        if (nameTemplate.isValid())
+            recipe.nameTemplate = nameTemplate.toString();
+        if (split > 0)
+            recipe.splitSeconds = split;
+        const QList<MediaSource> selected{hallRecording({100}),
+                                          sourceWithTracks(QStringLiteral("b.wav"), {10})};
+        QCOMPARE(MetadataRules::namePreview(selected, recipe, merge), preview);
+        QCOMPARE(MetadataRules::namePreview({}, recipe, merge), QString());
     }
 
     void presetSaveDecision_data() {
@@ -484,6 +548,23 @@ private slots:
         if (writes > 0) {
             QCOMPARE(saved.last().sourceAdjustments->value(uuidText(source.id)), edit);
             QCOMPARE(saved.last().sourceAdjustments->contains(uuidText(other.id)), mapped);
+        }
+    }
+
+    // The sheet's refusal names the setting at fault, so that a person knows what to change.
+    void adjustmentSaveSaysWhy() {
+        const MediaSource source = hallRecording({10});
+        ConversionRecipe recipe;
+        recipe.targetLUFS = -16;
+        SourceAdjustment edit = SourceAdjustment::fromRecipe(recipe);
+        edit.gainDB = -6;
+        try {
+            AdjustmentRules::saved(recipe, source, edit);
+            QFAIL("the gain was saved beside the loudness target");
+        } catch (const AudioError& error) {
+            QCOMPARE(error.errorDescription(),
+                     L(QStringLiteral("error.settings.together"))
+                         .arg(L(QStringLiteral("normalize.lufs")), L(QStringLiteral("gain"))));
         }
     }
 

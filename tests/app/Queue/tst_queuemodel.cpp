@@ -115,6 +115,14 @@ void QueueModelTest::rowShowsStateErrorAndAction_data() {
     QTest::newRow("failed, empty code")
         << JobState::failed << "" << false << false << "exclamationmark.circle"
         << "retry";
+    // Refused for its own settings, it would only fail the same way again.
+    for (const char* code : {"invalidSettings", "invalidRange", "noAudio", "impossibleSize"})
+        QTest::addRow("failed on its settings: %s", code)
+            << JobState::failed << QString::fromLatin1(code) << false << false
+            << "exclamationmark.circle" << none;
+    QTest::newRow("failed, full disk")
+        << JobState::failed << "diskFull" << false << false << "exclamationmark.circle"
+        << "retry";
 }
 
 void QueueModelTest::rowShowsStateErrorAndAction() {

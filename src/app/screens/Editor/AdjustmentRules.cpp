@@ -11,14 +11,17 @@ bool validTrack(const MediaSource& source, qint64 trackIndex) {
     return trackIndex >= 0 && trackIndex < source.tracks.size();
 }
 
+qint64 seededTrack(const MediaSource& source, qint64 trackIndex) {
+    return validTrack(source, trackIndex) ? trackIndex : 0;
+}
+
 double duration(const MediaSource& source, qint64 trackIndex) {
     return validTrack(source, trackIndex) ? source.tracks[trackIndex].duration : source.duration;
 }
 
 SourceAdjustment seed(const ConversionRecipe& recipe, const MediaSource& source) {
     SourceAdjustment edit = SourceAdjustment::fromRecipe(recipe.resolved(source));
-    if (!validTrack(source, edit.trackIndex))
-        edit.trackIndex = 0;
+    edit.trackIndex = seededTrack(source, edit.trackIndex);
     return edit;
 }
 

@@ -15,6 +15,8 @@ namespace AdjustmentRules {
 double duration(const MediaSource& source, qint64 trackIndex);
 
 bool validTrack(const MediaSource& source, qint64 trackIndex);
+// The track to show and convert: the index, or 0 when it names none of the source's tracks.
+qint64 seededTrack(const MediaSource& source, qint64 trackIndex);
 
 // The sheet's first settings: the recipe resolved for the source; a track index that names none
 // of the source's tracks becomes 0.

@@ -41,11 +41,7 @@ void EditorMetadataModel::setNameTemplate(const QString& nameTemplate) {
 }
 
 QString EditorMetadataModel::preview() const {
-    const QList<MediaSource> shown = selected();
-    if (shown.isEmpty())
-        return {};
-    const ConversionRecipe current = recipe();
-    return MetadataRules::templatePreview(current.nameTemplate, shown.first(), current.format);
+    return MetadataRules::namePreview(selected(), recipe(), merging());
 }
 
 bool EditorMetadataModel::lossy() const {

@@ -1,5 +1,6 @@
 #include "EditorModel.h"
 
+#include "AdjustmentRules.h"
 #include "AppModel.h"
 #include "DisplayText.h"
 #include "Localization.h"
@@ -51,6 +52,7 @@ void EditorModel::setApp(AppModel* app) {
               &PlaybackService::rateChanged, &PlaybackService::loopChanged})
             connect(player, changed, this, &EditorModel::playerChanged);
         m_mirroredRange = app->recipe().range;
+        seedTrack();
         followIdentity();
     }
     emit appChanged();
@@ -73,15 +75,15 @@ void EditorModel::setLargeText(bool largeText) {
 }
 
 QString EditorModel::title() const {
-    return L(EditorRules::titleKey(m_app && m_app->merge()));
+    return L(EditorRules::titleKey(m_app && m_app->merging()));
 }
 
 QString EditorModel::convertTitle() const {
-    return L(EditorRules::convertTitleKey(m_app && m_app->merge(), m_largeText));
+    return L(EditorRules::convertTitleKey(m_app && m_app->merging(), m_largeText));
 }
 
 QString EditorModel::convertLabel() const {
-    return L(EditorRules::convertLabelKey(m_app && m_app->merge()));
+    return L(EditorRules::convertLabelKey(m_app && m_app->merging()));
 }
 
 bool EditorModel::convertEnabled() const {
@@ -94,7 +96,7 @@ bool EditorModel::mergeToggleVisible() const {
 }
 
 bool EditorModel::shows(EditorRules::Section section) const {
-    const bool merge = m_app && m_app->merge();
+    const bool merge = m_app && m_app->merging();
     return EditorRules::visibleSections(m_wide, !selected().isEmpty(), merge).contains(section);
 }
 
@@ -515,7 +517,21 @@ void EditorModel::setPresetName(const QString& name) {
 
 // Following the app model
 
+bool EditorModel::seedTrack() {
+    const QList<MediaSource> shown = selected();
+    if (shown.isEmpty())
+        return false;
+    const qint64 track = AdjustmentRules::seededTrack(shown.first(), m_app->recipe().trackIndex);
+    if (track == m_app->recipe().trackIndex)
+        return false;
+    ConversionRecipe recipe = m_app->recipe();
+    recipe.trackIndex = track;
+    m_app->setRecipe(recipe);
+    return true;
+}
+
 void EditorModel::sourcesOrSelectionChanged() {
+    seedTrack();
     emit frameChanged();
     emit sourceChanged();
     emit trimChanged();
@@ -523,6 +539,9 @@ void EditorModel::sourcesOrSelectionChanged() {
 }
 
 void EditorModel::recipeChanged() {
+    // The seeded recipe's own change has done the rest.
+    if (seedTrack())
+        return;
     const std::optional<AudioRange> range = m_app->recipe().range;
     if (range != m_mirroredRange) {
         m_mirroredRange = range;

@@ -33,7 +33,8 @@ class AppModel;
 //
 // Frame: `wide` (set by the view: the window's width class) and `largeText` (an accessibility
 // text size) in; `title`, `convertTitle`, `convertLabel`, `convertEnabled`, the visibility of the
-// sidebar, of each section and of the empty state out.
+// sidebar, of each section and of the empty state out. They follow the merge flag only while it
+// acts: with two sources or more selected.
 //
 // Listen: `duration` (of the recipe's track of the first selected source), `sourceName`,
 // `durationText`, `sizeText`, `codecText`; `trackNames` and `trackIndex` for the track picker,
@@ -270,6 +271,9 @@ private:
     void setRangeUnlessBad(double start, double end);
     std::optional<MediaSource> sourceWithId(const QString& id) const;
 
+    // Puts the recipe's track back to 0 when it names no track of the first selected source, so
+    // that a source never stays on a track it lacks; true when it wrote the recipe.
+    bool seedTrack();
     void sourcesOrSelectionChanged();
     void recipeChanged();
     void followIdentity();

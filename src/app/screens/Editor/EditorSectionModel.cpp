@@ -49,7 +49,7 @@ QList<MediaSource> EditorSectionModel::selected() const {
 }
 
 bool EditorSectionModel::merging() const {
-    return m_app && m_app->merge();
+    return m_app && m_app->merging();
 }
 
 void EditorSectionModel::write(const QList<ConversionRecipe>& recipes) {

@@ -2,11 +2,14 @@
 
 #include "AppModel.h"
 #include "DisplayText.h"
-#include "EditorModel.h"
 #include "SummaryRules.h"
 
+ConversionRecipe EditorSummaryModel::output() const {
+    return SummaryRules::outputRecipe(selected(), recipe(), merging());
+}
+
 double EditorSummaryModel::length() const {
-    return SummaryRules::outputLength(recipe(), editor() ? editor()->duration() : 0);
+    return SummaryRules::outputLength(selected(), recipe(), merging());
 }
 
 QString EditorSummaryModel::durationText() const {
@@ -14,14 +17,16 @@ QString EditorSummaryModel::durationText() const {
 }
 
 bool EditorSummaryModel::estimateVisible() const {
-    return isLossy(recipe().format);
+    return isLossy(output().format);
 }
 
 QString EditorSummaryModel::estimateText() const {
-    const std::optional<qint64> bytes = SummaryRules::sizeEstimate(length(), recipe().bitrate);
+    const ConversionRecipe shown = output();
+    const std::optional<qint64> bytes =
+        SummaryRules::sizeEstimate(length(), shown.bitrate, shown.maxBytes);
     return bytes ? sizeText(*bytes) : timeText(-1);
 }
 
 QString EditorSummaryModel::noteKey() const {
-    return SummaryRules::noteKey(recipe().fastExtract);
+    return SummaryRules::noteKey(output().fastExtract);
 }

@@ -4,8 +4,8 @@
 
 #include <QQmlEngine>
 
-// The summary: how long the output lasts, its size at the nominal bit rate for lossy formats, and
-// whether the audio is copied or encoded.
+// The summary of the first output: how long it lasts, its size at the nominal bit rate (within
+// the size target) for lossy formats, and whether the audio is copied or encoded.
 class EditorSummaryModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
@@ -24,5 +24,6 @@ public:
     QString noteKey() const;
 
 private:
+    ConversionRecipe output() const;
     double length() const;
 };

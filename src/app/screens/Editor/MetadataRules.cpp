@@ -1,5 +1,7 @@
 #include "MetadataRules.h"
 
+#include "AudioError.h"
+#include "JobFanOut.h"
 #include "OutputNaming.h"
 #include "RecipeWrites.h"
 
@@ -35,10 +37,19 @@ QList<ConversionRecipe> withCover(ConversionRecipe recipe, const QString& fileNa
     return {withFile, recipe};
 }
 
-QString templatePreview(const std::optional<QString>& nameTemplate, const MediaSource& source,
-                        OutputFormat format) {
-    return OutputNaming::render(nameTemplate.value_or(QStringLiteral("{name}")), source, format, 1,
-                                1);
+QString namePreview(const QList<MediaSource>& selected, const ConversionRecipe& recipe,
+                    bool merge) {
+    if (selected.isEmpty())
+        return {};
+    QString name = recipe.name;
+    try {
+        const QList<ConversionJob> jobs = JobFanOut::jobs(selected, recipe, merge);
+        if (!jobs.isEmpty())
+            name = jobs.first().recipe.name;
+    } catch (const AudioError&) {
+        // Refused settings: the alert will say why when the user converts.
+    }
+    return OutputNaming::title(name, selected.first());
 }
 
 } // namespace MetadataRules

@@ -29,9 +29,10 @@ QList<ConversionRecipe> withTag(const ConversionRecipe& recipe, const QString& k
 // The recipes to assign after a cover was imported: the file, then the remove flag cleared.
 QList<ConversionRecipe> withCover(ConversionRecipe recipe, const QString& fileName);
 
-// The name the first output of `source` would get: the template, "{name}" when there is none,
-// filled for index 1 and part 1.
-QString templatePreview(const std::optional<QString>& nameTemplate, const MediaSource& source,
-                        OutputFormat format);
+// The title the first output of a conversion of the selection gets: the name the fan-out gives
+// its first job (the output name, the template, the part and track suffixes), or the output
+// name alone when the settings would be refused; the first source's name stands in for an empty
+// one.
+QString namePreview(const QList<MediaSource>& selected, const ConversionRecipe& recipe, bool merge);
 
 } // namespace MetadataRules

@@ -1,6 +1,7 @@
 #include "QueueModel.h"
 
 #include "AppModel.h"
+#include "AudioError.h"
 #include "BatchCoordinator.h"
 #include "EngineSingleton.h"
 #include "OutputFormat.h"
@@ -17,6 +18,16 @@ QString symbolOf(JobState state) {
     default:
         return QStringLiteral("clock");
     }
+}
+
+// A job refused for its own settings (a track or range it cannot have, a setting outside its
+// bounds, a size target no bit rate meets) fails the same way each time it runs again.
+bool failsAgain(const std::optional<QString>& errorCode) {
+    using Code = AudioError::Code;
+    const std::optional<Code> code =
+        errorCode ? fromRawValue<Code>(*errorCode) : std::optional<Code>();
+    return code == Code::noAudio || code == Code::invalidRange || code == Code::invalidSettings ||
+           code == Code::impossibleSize;
 }
 
 } // namespace
@@ -50,6 +61,8 @@ QueueModel::Row QueueModel::rowFor(const ConversionJob& job, const QSet<QUuid>& 
         }
         break;
     case JobState::failed:
+        row.action = failsAgain(job.errorCode) ? Action::none : Action::retry;
+        break;
     case JobState::cancelled:
     case JobState::interrupted:
         row.action = Action::retry;

@@ -11,7 +11,8 @@
 class BatchCoordinator;
 
 // The queue screen's rows: one per job of the coordinator, newest first, each with the one action
-// its state allows. It follows the coordinator row by row: a new job inserts its row, a changed
+// its state allows; a job that failed on its own settings offers no retry, which would only fail
+// again. It follows the coordinator row by row: a new job inserts its row, a changed
 // job or a library change that touches a row's action changes that row alone.
 class QueueModel : public QAbstractListModel {
     Q_OBJECT
