@@ -208,38 +208,41 @@ void SingleInstance::serve(QLocalSocket* socket) {
     // taken: an asker that gave up waiting for that is never served behind its back. A request
     // taken counts as pending from then on, so that an owner that stops taking requests meanwhile
     // still answers it before it ends: with the work, or with "wait" (nothing ran, ask again).
-    auto taken = std::make_shared<std::optional<QJsonObject>>();
-    auto settledByLeaving = std::make_shared<QMetaObject::Connection>();
-    connect(socket, &QLocalSocket::readyRead, this,
-            [this, socket, silence, taken, settledByLeaving] {
-                while (socket->canReadLine()) {
-                    const QByteArray line = socket->readLine();
-                    m_silent.removeOne(socket);
-                    if (!*taken) {
-                        const QJsonObject request = QJsonDocument::fromJson(line).object();
-                        if (!replyAtOnce(socket, request)) {
-                            *taken = request;
-                            ++m_pending;
-                            *settledByLeaving = connect(socket, &QObject::destroyed, this,
-                                                        &SingleInstance::settleRequest);
-                            silence->start(requestTimeoutMs);
-                            continue;
-                        }
-                    } else if (line == goLine && m_taking) {
-                        disconnect(*settledByLeaving);
-                        answer(socket, **taken);
-                    } else {
-                        if (line == goLine)
-                            socket->write(waitLine);
-                        socket->disconnectFromServer();
-                    }
-                    silence->stop();
-                    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-                    return;
+    struct Taken {
+        std::optional<QJsonObject> request;
+        // Settles the request should the asker leave before its go-ahead.
+        QMetaObject::Connection settledByLeaving;
+    };
+    auto taken = std::make_shared<Taken>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence, taken] {
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine();
+            m_silent.removeOne(socket);
+            if (!taken->request) {
+                const QJsonObject request = QJsonDocument::fromJson(line).object();
+                if (!replyAtOnce(socket, request)) {
+                    taken->request = request;
+                    ++m_pending;
+                    taken->settledByLeaving =
+                        connect(socket, &QObject::destroyed, this, &SingleInstance::settleRequest);
+                    silence->start(requestTimeoutMs);
+                    continue;
                 }
-                if (socket->bytesAvailable() > requestLimit)
-                    socket->disconnectFromServer();
-            });
+            } else if (line == goLine && m_taking) {
+                disconnect(taken->settledByLeaving);
+                answer(socket, *taken->request);
+            } else {
+                if (line == goLine)
+                    socket->write(waitLine);
+                socket->disconnectFromServer();
+            }
+            silence->stop();
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            return;
+        }
+        if (socket->bytesAvailable() > requestLimit)
+            socket->disconnectFromServer();
+    });
 }
 
 bool SingleInstance::dropSilentConnection() {

@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <list>
 
 namespace {
 
@@ -252,20 +253,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(batch.activeID().isNull(), 20000);
     }
 
-    // Commands started together on a fresh workspace: each request is converted once, by whoever
-    // owns the workspace, or refused as busy; none is run twice or reported lost. The owner may
-    // end just as another command's request arrives, so the rounds are many.
+    // Commands started together on a fresh workspace, and more each time one ends while the first
+    // conversion runs, so that some arrive just as the owner's own job ends: each request is
+    // converted once, by whoever owns the workspace, or refused as busy; none is run twice or
+    // reported lost.
     void sideBySideCommands() {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 10; ++round) {
             if (round > 0)
                 init();
             const Workspace workspace = Workspace::live();
-            std::array<QProcess, 3> commands;
-            for (QProcess& command : commands)
-                command.start(program(), {QStringLiteral("extract"), m_song});
+            std::list<QProcess> commands;
+            const auto startOne = [&] {
+                commands.emplace_back().start(program(), {QStringLiteral("extract"), m_song});
+            };
+            const auto count = [&](bool ended) {
+                return std::count_if(commands.cbegin(), commands.cend(), [&](const QProcess& one) {
+                    return (one.state() == QProcess::NotRunning) == ended &&
+                           (!ended || one.exitCode() == 0);
+                });
+            };
+            const qsizetype together = 6;
+            for (qsizetype started = 0; started < together; ++started)
+                startOne();
+            QElapsedTimer clock;
+            clock.start();
+            while (count(true) == 0 && clock.elapsed() < 120000) {
+                QTest::qWait(10);
+                for (auto running = count(false); running < together; ++running)
+                    startOne();
+            }
             int converted = 0;
             for (QProcess& command : commands) {
-                QVERIFY(command.waitForFinished(120000));
+                QVERIFY(command.state() == QProcess::NotRunning || command.waitForFinished(120000));
                 const QString err = QString::fromUtf8(command.readAllStandardError());
                 const QString said = QStringLiteral("round %1, exit %2: %3")
                                          .arg(round)
