@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto sources = FuzzSupport::tree(workspace.sources());
 
     const QJsonObject request = QJsonDocument::fromJson(FuzzSupport::bytes(data, size)).object();
-    const QJsonObject answer =
-        FuzzSupport::finish(IntentCommand::perform(*batch, request, std::stop_token()));
+    const QJsonObject answer = FuzzSupport::finish(
+        IntentCommand::perform(*batch, request, std::stop_token(), [](const QString&) {}));
     if (answer.value(QStringLiteral("status")).toInt() == IntentCommand::refused) {
         FuzzSupport::require(batch->jobs().size() == jobs && batch->library().size() == library,
                              "a refused request adds no job and no library item");

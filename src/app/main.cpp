@@ -16,6 +16,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <vector>
+
 namespace {
 
 // Files as the desktop entry or a shell hands them over: paths or file URLs.
@@ -41,8 +43,10 @@ int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int index = 1; index < argc; ++index)
         arguments.append(QString::fromLocal8Bit(argv[index]));
-    const CommandLine given = CommandLine::parse(arguments);
-    switch (given.action) {
+    const CommandLine launch = CommandLine::parse(arguments);
+    if (!launch.error.isEmpty())
+        return refuse(launch.error);
+    switch (launch.action) {
     case CommandLine::Action::help:
         QTextStream(stdout) << CommandLine::usage();
         return 0;
@@ -51,26 +55,27 @@ int main(int argc, char* argv[]) {
         return 0;
     case CommandLine::Action::extract:
     case CommandLine::Action::applyProfile:
-        if (!given.error.isEmpty())
-            return refuse(given.error);
-        return IntentCommand::run(argc, argv, given);
+        return IntentCommand::run(argc, argv, launch);
     case CommandLine::Action::openWindow:
         break;
     }
 
-    // Widgets for Qt's own file dialog, which stands in where the desktop has no chooser.
-    QApplication app(argc, argv);
+    // Qt sees only its own options, so no file name is ever taken for one of them; Widgets for
+    // Qt's own file dialog, which stands in where the desktop has no chooser.
+    std::vector<QByteArray> qtArguments{QByteArray(argv[0])};
+    for (const QString& option : launch.displayOptions)
+        qtArguments.push_back(option.toLocal8Bit());
+    std::vector<char*> qtArgv;
+    for (QByteArray& argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+    QApplication app(qtArgc, qtArgv.data());
     QGuiApplication::setApplicationName(QStringLiteral("Brevanta"));
     QGuiApplication::setOrganizationName(QStringLiteral("Brevanta"));
     QGuiApplication::setApplicationVersion(QStringLiteral(BREVANTA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("brevanta"));
 
-    // Read again once Qt has taken its own options (such as -platform) out of the line.
-    const CommandLine launch = CommandLine::parse(QGuiApplication::arguments().mid(1));
-    if (!launch.error.isEmpty())
-        return refuse(launch.error);
-    if (launch.action != CommandLine::Action::openWindow)
-        return refuse(QStringLiteral("The commands take no display options."));
     const QStringList files = absolutePaths(launch.operands);
     const Workspace workspace = Workspace::live();
     SingleInstance instance(workspace.root());
@@ -89,10 +94,12 @@ int main(int argc, char* argv[]) {
     TextLookup texts(&settings);
     AppModel model(workspace);
     AppWindow window(&model, &settings, &texts);
-    instance.setRequestHandler([&](QJsonObject request, std::stop_token cancel) {
-        window.raise();
-        return IntentCommand::perform(*model.batch(), std::move(request), std::move(cancel));
-    });
+    instance.setRequestHandler(
+        [&](QJsonObject request, std::stop_token cancel, SingleInstance::Notice tell) {
+            window.raise();
+            return IntentCommand::perform(*model.batch(), std::move(request), std::move(cancel),
+                                          std::move(tell));
+        });
     QObject::connect(&instance, &SingleInstance::opened, &window, [&](const QList<QUrl>& opened) {
         window.raise();
         if (!opened.isEmpty())

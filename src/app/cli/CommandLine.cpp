@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QSet>
+
 namespace {
 
 const QString extractWord = QStringLiteral("extract");
@@ -9,6 +11,22 @@ const QString helpOption = QStringLiteral("--help");
 const QString versionOption = QStringLiteral("--version");
 const QString endOfOptions = QStringLiteral("--");
 
+// The options with which Qt lets a user choose how and where the window shows. Qt takes them with
+// one dash or two.
+const QSet<QString> displayOptionsWithValue{
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+    QStringLiteral("display"),
+};
+const QSet<QString> displayFlags{QStringLiteral("reverse")};
+
+QString displayOptionName(const QString& argument) {
+    const qsizetype dashes = argument.startsWith(QStringLiteral("--")) ? 2 : 1;
+    return argument.mid(dashes);
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments) {
@@ -16,13 +34,28 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     QStringList options;
     QStringList positional;
     bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && argument == endOfOptions)
-            optionsEnded = true;
-        else if (!optionsEnded && argument.startsWith(u'-'))
-            options.append(argument);
-        else
+    QString valueMissing;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (optionsEnded || !argument.startsWith(u'-')) {
             positional.append(argument);
+            continue;
+        }
+        if (argument == endOfOptions) {
+            optionsEnded = true;
+            continue;
+        }
+        const QString name = displayOptionName(argument);
+        if (displayFlags.contains(name)) {
+            line.displayOptions.append(argument);
+        } else if (displayOptionsWithValue.contains(name)) {
+            if (index + 1 == arguments.size())
+                valueMissing = QStringLiteral("%1 needs a value.").arg(argument);
+            else
+                line.displayOptions << argument << arguments.at(++index);
+        } else {
+            options.append(argument);
+        }
     }
     // A request for help or the version is answered whatever else the line holds.
     if (options.contains(helpOption)) {
@@ -34,6 +67,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         return line;
     }
 
+    if (!valueMissing.isEmpty()) {
+        line.error = valueMissing;
+        return line;
+    }
     if (!positional.isEmpty() && positional.first() == extractWord)
         line.action = Action::extract;
     else if (!positional.isEmpty() && positional.first() == applyWord)
@@ -53,6 +90,10 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
         }
         line.json = true;
     }
+    if (line.isCommand() && !line.displayOptions.isEmpty()) {
+        line.error = QStringLiteral("The commands take no display options.");
+        return line;
+    }
     const qsizetype expected = line.action == Action::applyProfile ? 2 : 1;
     if (line.isCommand() && line.operands.size() != expected)
         line.error = line.operands.size() < expected ? QStringLiteral("Missing arguments.")
@@ -61,8 +102,12 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
 }
 
 QString CommandLine::usage() {
-    return QStringLiteral("Usage: brevanta [--] [FILE...]\n"
+    return QStringLiteral("Usage: brevanta [DISPLAY OPTION...] [--] [FILE...]\n"
                           "       brevanta extract [--json] [--] FILE\n"
                           "       brevanta apply-profile [--json] [--] PRESET FILE\n"
-                          "       brevanta --help | --version\n");
+                          "       brevanta --help | --version\n"
+                          "Display options are Qt's: -platform NAME, -platformpluginpath PATH,\n"
+                          "-platformtheme NAME, -plugin NAME, -qwindowgeometry GEOMETRY,\n"
+                          "-qwindowicon ICON, -qwindowtitle TITLE, -session ID, -display DISPLAY,\n"
+                          "-reverse.\n");
 }

@@ -11,14 +11,14 @@
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
+#include <QCoroSignal>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 
-#include <chrono>
+#include <algorithm>
 
 namespace {
 
@@ -66,13 +66,31 @@ int report(const QJsonObject& answer, bool json) {
 // interrupts no conversion. The queue pauses only once the job that ran is booked: a cancelled job
 // booked while paused would count as interrupted.
 QCoro::Task<> settle(BatchCoordinator& batch) {
-    const auto tick = std::chrono::milliseconds(50);
     const QUuid running = batch.activeID();
     while (!running.isNull() && batch.activeID() == running)
-        co_await QCoro::sleepFor(tick);
+        co_await qCoro(&batch, &BatchCoordinator::activeIDChanged);
     batch.setPaused(true);
     while (!batch.activeID().isNull())
-        co_await QCoro::sleepFor(tick);
+        co_await qCoro(&batch, &BatchCoordinator::activeIDChanged);
+}
+
+// Jobs queued before the command's own run first, and may take long: the person who asked hears of
+// them rather than wait without knowing why.
+QString earlierJobsNote(const BatchCoordinator& batch) {
+    const QList<ConversionJob> jobs = batch.jobs();
+    const auto ahead = std::count_if(jobs.cbegin(), jobs.cend(), [](const ConversionJob& job) {
+        return job.state == JobState::queued || job.state == JobState::analyzing ||
+               job.state == JobState::converting || job.state == JobState::validating;
+    });
+    if (ahead == 0)
+        return {};
+    return ahead == 1
+               ? QStringLiteral("Brevanta first converts 1 file queued earlier.")
+               : QStringLiteral("Brevanta first converts %1 files queued earlier.").arg(ahead);
+}
+
+void printNote(const QString& text) {
+    QTextStream(stderr) << text << '\n';
 }
 
 } // namespace
@@ -109,9 +127,10 @@ int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
     }
 
     BatchCoordinator batch(workspace);
-    instance.setRequestHandler([&batch](QJsonObject other, std::stop_token cancel) {
-        return perform(batch, std::move(other), std::move(cancel));
-    });
+    instance.setRequestHandler(
+        [&batch](QJsonObject other, std::stop_token cancel, SingleInstance::Notice tell) {
+            return perform(batch, std::move(other), std::move(cancel), std::move(tell));
+        });
     std::stop_source cancel;
     QObject::connect(&interrupts, &InterruptWatcher::interrupted, &app, [&cancel, &instance] {
         cancel.request_stop();
@@ -119,7 +138,8 @@ int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
     });
     QJsonObject result;
     auto work = [&]() -> QCoro::Task<> {
-        QCoro::Task<QJsonObject> performing = perform(batch, request, cancel.get_token());
+        QCoro::Task<QJsonObject> performing =
+            perform(batch, request, cancel.get_token(), printNote);
         result = co_await performing;
         // Requests from other commands are answered before this one leaves, so none is lost.
         QCoro::Task<> serving = instance.finish();
@@ -135,7 +155,8 @@ int IntentCommand::run(int argc, char* argv[], const CommandLine& line) {
 }
 
 QCoro::Task<QJsonObject> IntentCommand::perform(BatchCoordinator& batch, QJsonObject request,
-                                                std::stop_token cancel) {
+                                                std::stop_token cancel,
+                                                std::function<void(const QString&)> tell) {
     const QJsonValue location = request.value(QStringLiteral("file"));
     const QUrl file = location.isString() ? QUrl(location.toString()) : QUrl();
     // Everything awaited is named first (docs/coroutine-lambdas.md), and nothing is returned from
@@ -154,6 +175,8 @@ QCoro::Task<QJsonObject> IntentCommand::perform(BatchCoordinator& batch, QJsonOb
     }
     if (answer)
         co_return *answer;
+    if (const QString note = earlierJobsNote(batch); !note.isEmpty())
+        tell(note);
     try {
         throwIfCancelled(cancel);
         QCoro::Task<IntentFile> conversion =

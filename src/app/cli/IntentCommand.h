@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 
+#include <functional>
 #include <stop_token>
 
 class BatchCoordinator;
@@ -22,7 +23,9 @@ public:
     static int run(int argc, char* argv[], const CommandLine& line);
 
     // One request against the queue: the finished file's "path", "fileName" and "contentType",
-    // or the localised "error" with its exit "status". Never throws.
+    // or the localised "error" with its exit "status". Never throws. What the person who asked
+    // should know meanwhile goes to tell.
     static QCoro::Task<QJsonObject> perform(BatchCoordinator& batch, QJsonObject request,
-                                            std::stop_token cancel);
+                                            std::stop_token cancel,
+                                            std::function<void(const QString&)> tell);
 };

@@ -1,5 +1,8 @@
 #include "InstanceListener.h"
 
+#include "SocketPath.h"
+#include "WaitAnswerer.h"
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QSocketNotifier>
@@ -41,13 +44,15 @@ InstanceListener::~InstanceListener() {
 bool InstanceListener::listen(const QString& path) {
     close();
     const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.isEmpty() || size_t(name.size()) >= sizeof(address.sun_path)) {
-        m_error = systemError(ENAMETOOLONG);
+    const SocketPath socketPath(path);
+    const QByteArray bound = socketPath.address();
+    if (name.isEmpty() || bound.isEmpty()) {
+        m_error = systemError(name.isEmpty() ? ENOENT : ENAMETOOLONG);
         return false;
     }
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, bound.constData(), size_t(bound.size()));
     FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.isOpen()) {
         m_error = systemError(errno);
@@ -67,7 +72,15 @@ bool InstanceListener::listen(const QString& path) {
     return true;
 }
 
+void InstanceListener::answerUntilLoopRuns(const QByteArray& line) {
+    if (!m_fd.isOpen())
+        return;
+    m_answerer = std::make_unique<WaitAnswerer>(m_fd.get(), line);
+    QTimer::singleShot(0, this, [this] { m_answerer.reset(); });
+}
+
 void InstanceListener::close() {
+    m_answerer.reset();
     if (!m_fd.isOpen())
         return;
     m_retry.stop();

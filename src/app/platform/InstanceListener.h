@@ -9,6 +9,7 @@
 
 class QLocalSocket;
 class QSocketNotifier;
+class WaitAnswerer;
 
 // A Unix socket that other processes of the user connect to. Unlike QLocalServer it keeps
 // listening when an accept fails (out of descriptors, for instance): it tries again a moment later.
@@ -23,7 +24,9 @@ public:
     // may call it. False, with errorString() saying why, when the socket cannot listen there.
     bool listen(const QString& path);
     void close();
-    bool isListening() const { return m_fd.isOpen(); }
+    // Until this thread's event loop next turns, another thread answers every connection with the
+    // line instead of handing it on: the loop may be slow to start.
+    void answerUntilLoopRuns(const QByteArray& line);
     QString errorString() const { return m_error; }
 
 signals:
@@ -39,5 +42,6 @@ private:
     QString m_path;
     QString m_error;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<WaitAnswerer> m_answerer;
     QTimer m_retry;
 };

@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
-#include <QCoroTimer>
+#include "SocketPath.h"
+
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,8 +16,6 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
-
-#include <chrono>
 
 namespace {
 
@@ -42,9 +42,11 @@ const QByteArray takenLine = QByteArrayLiteral("taken\n");
 const QByteArray workingLine = QByteArrayLiteral("working\n");
 const QByteArray waitLine = QByteArrayLiteral("wait\n");
 const QByteArray goLine = QByteArrayLiteral("go\n");
+// Followed by one line of text for the asker's standard error.
+const QByteArray notePrefix = QByteArrayLiteral("note:");
 
 // One socket per user and workspace: in the user's runtime folder, or where that cannot take one
-// (another user's folder, a path too long for a socket) in the workspace, which is the user's own.
+// (another user's folder, say) in the workspace, which is the user's own.
 QStringList serverNamesFor(const QString& root) {
     QStringList names;
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -108,8 +110,7 @@ SingleInstance::Role SingleInstance::claim(const QJsonObject& request, QByteArra
             return Role::unreachable;
         if (!told && waited.elapsed() >= waitNoticeMs) {
             told = true;
-            QTextStream(stderr) << "Waiting for the Brevanta that is using the workspace to finish"
-                                   "…\n";
+            QTextStream(stderr) << "Waiting for the Brevanta that is using the workspace…\n";
         }
         QThread::msleep(retryMs);
     }
@@ -122,8 +123,12 @@ bool SingleInstance::takeWorkspace() {
     if (!m_lock.tryLock())
         return false;
     for (const QString& name : std::as_const(m_serverNames)) {
-        if (m_listener.listen(name))
+        if (m_listener.listen(name)) {
+            // Until this process turns its event loop (a window takes seconds to start on a busy
+            // machine), askers hear "wait" rather than silence and keep asking.
+            m_listener.answerUntilLoopRuns(waitLine);
             return true;
+        }
     }
     // The workspace is ours all the same; later launches will report that it does not answer.
     QTextStream(stderr) << "Brevanta cannot wait for later launches: " << m_listener.errorString()
@@ -135,7 +140,10 @@ SingleInstance::Reply SingleInstance::ask(const QJsonObject& request, QByteArray
     QLocalSocket socket;
     bool connected = false;
     for (const QString& name : m_serverNames) {
-        socket.connectToServer(name);
+        const SocketPath path(name);
+        if (path.address().isEmpty())
+            continue;
+        socket.connectToServer(QFile::decodeName(path.address()));
         connected = socket.waitForConnected(connectTimeoutMs);
         if (connected)
             break;
@@ -155,6 +163,10 @@ SingleInstance::Reply SingleInstance::ask(const QJsonObject& request, QByteArray
         const QByteArray line = socket.readLine();
         if (line == waitLine)
             return Reply::wait;
+        if (line.startsWith(notePrefix)) {
+            QTextStream(stderr) << QString::fromUtf8(line.mid(notePrefix.size()));
+            continue;
+        }
         if (line == takenLine && !taken) {
             // From here on the request counts as delivered: it is never sent again.
             socket.write(goLine);
@@ -193,23 +205,35 @@ void SingleInstance::serve(QLocalSocket* socket) {
     });
     silence->start(requestTimeoutMs);
     // Work starts only on the asker's go-ahead, which it sends once it knows the request was
-    // taken: an asker that gave up waiting for that is never served behind its back.
-    auto taken = std::make_shared<std::optional<QJsonObject>>();
+    // taken: an asker that gave up waiting for that is never served behind its back. A request
+    // taken counts as pending from then on, so that an owner that stops taking requests meanwhile
+    // still answers it before it ends: with the work, or with "wait" (nothing ran, ask again).
+    struct Taken {
+        std::optional<QJsonObject> request;
+        // Settles the request should the asker leave before its go-ahead.
+        QMetaObject::Connection settledByLeaving;
+    };
+    auto taken = std::make_shared<Taken>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence, taken] {
         while (socket->canReadLine()) {
             const QByteArray line = socket->readLine();
             m_silent.removeOne(socket);
-            if (!*taken) {
+            if (!taken->request) {
                 const QJsonObject request = QJsonDocument::fromJson(line).object();
                 if (!replyAtOnce(socket, request)) {
-                    *taken = request;
+                    taken->request = request;
+                    ++m_pending;
+                    taken->settledByLeaving =
+                        connect(socket, &QObject::destroyed, this, &SingleInstance::settleRequest);
                     silence->start(requestTimeoutMs);
                     continue;
                 }
-            } else if (line == goLine) {
-                ++m_pending;
-                answer(socket, **taken);
+            } else if (line == goLine && m_taking) {
+                disconnect(taken->settledByLeaving);
+                answer(socket, *taken->request);
             } else {
+                if (line == goLine)
+                    socket->write(waitLine);
                 socket->disconnectFromServer();
             }
             silence->stop();
@@ -263,15 +287,20 @@ QCoro::Task<> SingleInstance::answer(QLocalSocket* socket, QJsonObject request) 
     connect(heartbeat, &QTimer::timeout, socket, [socket] { socket->write(workingLine); });
     heartbeat->start(heartbeatMs);
     const QPointer<QLocalSocket> asker(socket);
-    QCoro::Task<QJsonObject> work = m_handler(std::move(request), stop->get_token());
+    Notice tell = [asker](const QString& text) {
+        if (asker)
+            asker->write(notePrefix + text.simplified().toUtf8() + '\n');
+    };
+    QCoro::Task<QJsonObject> work =
+        m_handler(std::move(request), stop->get_token(), std::move(tell));
     const QJsonObject reply = co_await work;
     // Answered once the reply has left, so an owner that ends right after loses none.
     if (!asker || asker->state() != QLocalSocket::ConnectedState) {
-        --m_pending;
+        settleRequest();
         co_return;
     }
     heartbeat->stop();
-    connect(asker, &QObject::destroyed, this, [this] { --m_pending; });
+    connect(asker, &QObject::destroyed, this, &SingleInstance::settleRequest);
     asker->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
     asker->disconnectFromServer();
 }
@@ -287,7 +316,12 @@ void SingleInstance::stopRequests() {
 QCoro::Task<> SingleInstance::finish() {
     m_taking = false;
     while (m_pending > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await qCoro(this, &SingleInstance::requestSettled);
+}
+
+void SingleInstance::settleRequest() {
+    --m_pending;
+    emit requestSettled();
 }
 
 QString SingleInstance::unreachableText() const {

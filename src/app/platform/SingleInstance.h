@@ -33,9 +33,13 @@ public:
     explicit SingleInstance(const QString& workspaceRoot, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // Tells the launch that handed a request over something it should know while it waits; the
+    // launch shows it on its standard error.
+    using Notice = std::function<void(const QString&)>;
     // Answers a command-line request that a later launch hands over; the request ends when the
     // launch goes away.
-    using RequestHandler = std::function<QCoro::Task<QJsonObject>(QJsonObject, std::stop_token)>;
+    using RequestHandler =
+        std::function<QCoro::Task<QJsonObject>(QJsonObject, std::stop_token, Notice)>;
 
     // Call before the window opens; files are absolute paths. Blocks until the owner has the
     // files or this process owns the workspace, for as long as an owner without a window (a
@@ -49,7 +53,8 @@ public:
     void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
 
     // Both take nothing more: later launches are told to wait for the workspace. The first stops
-    // the work of the requests taken; the second ends once every one of them has been answered.
+    // the work of the requests taken; the second ends once every request told it was taken has
+    // been answered: with its work, or, when its go-ahead came too late, with "wait".
     void stopRequests();
     QCoro::Task<> finish();
 
@@ -59,6 +64,8 @@ public:
 signals:
     // A later launch asked for the window, with the files it was given (possibly none).
     void opened(const QList<QUrl>& files);
+    // A request taken has been answered, or its asker has gone.
+    void requestSettled();
 
 private:
     enum class Reply { answered, wait, unheard, lost };
@@ -73,6 +80,7 @@ private:
     // asker its request is taken.
     bool replyAtOnce(QLocalSocket* socket, const QJsonObject& request);
     QCoro::Task<> answer(QLocalSocket* socket, QJsonObject request);
+    void settleRequest();
 
     QString m_root;
     QStringList m_serverNames; // where to listen, in order of preference
@@ -84,6 +92,6 @@ private:
     bool m_taking = true;
     int m_connections = 0;
     QList<QLocalSocket*> m_silent; // connections with no request yet, oldest first
-    int m_pending = 0;             // requests taken and not yet answered
+    int m_pending = 0;             // requests taken and not yet settled
     std::vector<std::weak_ptr<std::stop_source>> m_requests;
 };

@@ -18,7 +18,6 @@ public:
 
     // Never waits: false while another process (or another handle in this one) holds the lock.
     bool tryLock();
-    bool isLocked() const { return m_fd.isOpen(); }
     // The process the file names, when it names one.
     std::optional<qint64> holder() const;
 

@@ -266,31 +266,40 @@ void QueueModelTest::pauseAndResume() {
     Started started = start({first, second});
     BatchCoordinator& batch = *started.coordinator;
     QueueModel model(&batch);
-    QSignalSpy pausedChanged(&model, &QueueModel::pausedChanged);
-    batch.run();
+    QSignalSpy resumableChanged(&model, &QueueModel::resumableChanged);
+    // Jobs an earlier run left wait for a start.
+    QVERIFY(model.resumable());
+    model.togglePause();
     QVERIFY(Harness::waitUntil([&] { return batch.activeID() == first.id; }));
+    QVERIFY(!model.resumable());
+    QCOMPARE(resumableChanged.size(), 1);
 
     model.togglePause();
-    QVERIFY(model.paused());
-    QCOMPARE(pausedChanged.size(), 1);
+    QVERIFY(batch.paused());
+    QVERIFY(model.resumable());
     started.fake->released.insert(first.id);
     QTRY_VERIFY(!model.running());
     QCOMPARE(shown(model, 1).stateKey, QStringLiteral("state.ready"));
     QCOMPARE(shown(model, 0).stateKey, QStringLiteral("state.queued"));
     QCOMPARE(started.fake->started, QList<QUuid>{first.id});
+    QVERIFY(model.resumable());
 
     model.togglePause();
-    QVERIFY(!model.paused());
-    QCOMPARE(pausedChanged.size(), 2);
+    QVERIFY(!batch.paused());
     QTRY_COMPARE(batch.activeID(), second.id);
+    QVERIFY(!model.resumable());
     started.fake->released.insert(second.id);
     QTRY_COMPARE(shown(model, 0).stateKey, QStringLiteral("state.ready"));
 
     // Pausing an idle queue only sets the flag; resuming finds nothing to do.
+    QTRY_VERIFY(!model.running());
+    QVERIFY(!model.resumable());
     model.togglePause();
-    QVERIFY(model.paused());
+    QVERIFY(batch.paused());
+    QVERIFY(model.resumable());
     model.togglePause();
-    QVERIFY(!model.paused());
+    QVERIFY(!batch.paused());
+    QVERIFY(!model.resumable());
     QCOMPARE(started.fake->started.size(), 2);
 }
 

@@ -105,6 +105,7 @@ private slots:
     void emptyQueueKeepsBothBarButtons();
     void conversionGoesThroughTheQueue();
     void runningJobShowsProgressAndCancels();
+    void earlierRunsJobsWaitForResume();
     void renders_data();
     void renders();
 };
@@ -238,6 +239,27 @@ void QueueViewTest::runningJobShowsProgressAndCancels() {
     app.press(Qt::Key_Space);
     QTRY_VERIFY(!app.shows(QStringLiteral("queueProgress")));
     QCOMPARE(app.model().batch()->jobs().last().state, JobState::cancelled);
+}
+
+// Nothing starts the queue at launch, so a job an earlier run left waits: the bar offers to resume
+// it, and resuming converts it.
+void QueueViewTest::earlierRunsJobsWaitForResume() {
+    AppHarness app({1040, 1400}, everyKindOfJob);
+    app.model().setShowQueue(true);
+    QTRY_VERIFY(app.opened(QStringLiteral("queueSheet")));
+    QTRY_COMPARE(barText(app, "pauseQueue"), L(QStringLiteral("resume")));
+    QVERIFY(!app.model().batch()->paused());
+    QVERIFY(!app.shows(QStringLiteral("queueProgress")));
+
+    app.click(QStringLiteral("pauseQueue"));
+    QTRY_VERIFY(app.shows(QStringLiteral("queueProgress")));
+    QCOMPARE(app.model().batch()->activeID(), app.model().batch()->jobs().last().id);
+    QTRY_COMPARE(barText(app, "pauseQueue"), L(QStringLiteral("pause.after.file")));
+
+    clickInRow(app, 0, QStringLiteral("cancelJob"));
+    QTRY_VERIFY(!app.shows(QStringLiteral("queueProgress")));
+    // Nothing waits any more.
+    QCOMPARE(barText(app, "pauseQueue"), L(QStringLiteral("pause.after.file")));
 }
 
 void QueueViewTest::renders_data() {

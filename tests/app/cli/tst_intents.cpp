@@ -22,6 +22,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <list>
 
 namespace {
 
@@ -36,11 +37,22 @@ struct Run {
     QString err;
 };
 
+// Where no display can be reached; Qt aborts the program that tries.
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
 Run runCommand(const QStringList& arguments,
                const std::function<void(QProcess&)>& whileRunning = {},
-               const QString& folder = QString()) {
+               const QString& folder = QString(),
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess command;
     command.setWorkingDirectory(folder);
+    command.setProcessEnvironment(environment);
     command.start(program(), arguments);
     command.waitForStarted();
     QElapsedTimer clock;
@@ -85,9 +97,11 @@ QCoro::Task<QJsonObject> neverAnswers(std::stop_token cancel, Work* work) {
 // This process in the role of the running app: it owns the workspace and answers the commands.
 struct RunningApp {
     explicit RunningApp(const Workspace& workspace) : instance(workspace.root()), batch(workspace) {
-        instance.setRequestHandler([this](QJsonObject request, std::stop_token cancel) {
-            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
-        });
+        instance.setRequestHandler(
+            [this](QJsonObject request, std::stop_token cancel, SingleInstance::Notice tell) {
+                return IntentCommand::perform(batch, std::move(request), std::move(cancel),
+                                              std::move(tell));
+            });
     }
     SingleInstance instance;
     BatchCoordinator batch;
@@ -357,27 +371,51 @@ private slots:
                  QStringLiteral("invalidRange"));
     }
 
-    // Commands started together on a fresh workspace: each request is converted once, by whoever
-    // owns the workspace, or refused as busy; none is run twice or reported lost.
+    // Commands started together on a fresh workspace, and more each time one ends while the first
+    // conversion runs, so that some arrive just as the owner's own job ends: each request is
+    // converted once, by whoever owns the workspace, or refused as busy; none is run twice or
+    // reported lost.
     void sideBySideCommands() {
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 10; ++round) {
             if (round > 0)
                 init();
             const Workspace workspace = Workspace::live();
-            std::array<QProcess, 3> commands;
-            for (QProcess& command : commands)
-                command.start(program(), {QStringLiteral("extract"), m_song});
+            std::list<QProcess> commands;
+            const auto startOne = [&] {
+                commands.emplace_back().start(program(), {QStringLiteral("extract"), m_song});
+            };
+            const auto count = [&](bool ended) {
+                return std::count_if(commands.cbegin(), commands.cend(), [&](const QProcess& one) {
+                    return (one.state() == QProcess::NotRunning) == ended &&
+                           (!ended || one.exitCode() == 0);
+                });
+            };
+            const qsizetype together = 6;
+            for (qsizetype started = 0; started < together; ++started)
+                startOne();
+            QElapsedTimer clock;
+            clock.start();
+            while (count(true) == 0 && clock.elapsed() < 120000) {
+                QTest::qWait(10);
+                for (auto running = count(false); running < together; ++running)
+                    startOne();
+            }
             int converted = 0;
             for (QProcess& command : commands) {
-                QVERIFY(command.waitForFinished(120000));
+                QVERIFY(command.state() == QProcess::NotRunning || command.waitForFinished(120000));
                 const QString err = QString::fromUtf8(command.readAllStandardError());
+                const QString said = QStringLiteral("round %1, exit %2: %3")
+                                         .arg(round)
+                                         .arg(command.exitCode())
+                                         .arg(err);
                 if (command.exitCode() == 0) {
                     ++converted;
-                    QVERIFY(QFile::exists(
-                        QString::fromUtf8(command.readAllStandardOutput()).trimmed()));
+                    QVERIFY2(
+                        QFile::exists(QString::fromUtf8(command.readAllStandardOutput()).trimmed()),
+                        qPrintable(said));
                 } else {
-                    QCOMPARE(command.exitCode(), IntentCommand::refused);
-                    QVERIFY2(err.contains(u"busy"), qPrintable(err));
+                    QVERIFY2(command.exitCode() == IntentCommand::refused && err.contains(u"busy"),
+                             qPrintable(said));
                 }
             }
             QVERIFY(converted > 0);
@@ -402,9 +440,11 @@ private slots:
         BatchCoordinator batch(workspace);
         std::optional<SingleInstance> owner(std::in_place, workspace.root());
         QCOMPARE(owner->start(QStringList()), SingleInstance::Role::owner);
-        owner->setRequestHandler([&batch](QJsonObject request, std::stop_token cancel) {
-            return IntentCommand::perform(batch, std::move(request), std::move(cancel));
-        });
+        owner->setRequestHandler(
+            [&batch](QJsonObject request, std::stop_token cancel, SingleInstance::Notice tell) {
+                return IntentCommand::perform(batch, std::move(request), std::move(cancel),
+                                              std::move(tell));
+            });
         const Run run = runCommand({QStringLiteral("extract"), longSong}, [&](QProcess&) {
             QTRY_VERIFY_WITH_TIMEOUT(!batch.activeID().isNull(), 60000);
             owner->stopRequests();
@@ -425,9 +465,10 @@ private slots:
         SingleInstance owner(workspace.root());
         QCOMPARE(owner.start(QStringList()), SingleInstance::Role::owner);
         Work work = Work::none;
-        owner.setRequestHandler([&work](QJsonObject, std::stop_token cancel) {
-            return neverAnswers(std::move(cancel), &work);
-        });
+        owner.setRequestHandler(
+            [&work](QJsonObject, std::stop_token cancel, SingleInstance::Notice) {
+                return neverAnswers(std::move(cancel), &work);
+            });
         QProcess command;
         command.start(program(), {QStringLiteral("extract"), m_song});
         QTRY_VERIFY_WITH_TIMEOUT(work == Work::running, 20000);
@@ -444,6 +485,58 @@ private slots:
         QVERIFY(TestFiles::entries(workspace.sources()).filter(QStringLiteral(".wav")).isEmpty());
         // The asker's going away ends the work.
         QTRY_VERIFY(work == Work::ended);
+    }
+
+    // A command started while the app is still starting (its event loop not yet turning, as while
+    // a window loads) waits for it longer than it would wait for a silent owner, and is served.
+    void commandWaitsForStartingApp() {
+        const Workspace workspace = Workspace::live();
+        RunningApp app(workspace);
+        QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
+        QProcess command;
+        command.start(program(), {QStringLiteral("extract"), m_song});
+        // Blocking here is the app that starts slowly.
+        QVERIFY2(!command.waitForFinished(10000), command.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(command.state() == QProcess::NotRunning, 120000);
+        QVERIFY2(command.exitCode() == 0, command.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(command.readAllStandardOutput()).trimmed(),
+                 workspace.outputURL(app.batch.library().first()));
+        QCOMPARE(app.batch.jobs().size(), 1);
+    }
+
+    void earlierJobsRunFirst_data() {
+        QTest::addColumn<bool>("appRuns");
+        QTest::newRow("command alone") << false;
+        QTest::newRow("command handed to the running app") << true;
+    }
+
+    // A job an earlier run left waiting converts before the command's own, and the command says
+    // so rather than wait without a word.
+    void earlierJobsRunFirst() {
+        QFETCH(bool, appRuns);
+        const Workspace workspace = Workspace::live();
+        ConversionJob earlier;
+        {
+            ImportService importer(workspace);
+            earlier.sources = {
+                awaitTask(importer.importFile(QUrl::fromLocalFile(m_song)), longTaskDeadline)};
+        }
+        QueueDocuments::saveSnapshot(workspace, {earlier}, {});
+        std::optional<RunningApp> app;
+        if (appRuns) {
+            app.emplace(workspace);
+            QCOMPARE(app->instance.start(QStringList()), SingleInstance::Role::owner);
+        }
+        const Run run = runCommand({QStringLiteral("extract"), m_song});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"Brevanta first converts 1 file queued earlier."),
+                 qPrintable(run.err));
+        const QJsonArray jobs = savedJobs(workspace);
+        QCOMPARE(jobs.size(), 2);
+        for (const QJsonValue& job : jobs)
+            QCOMPARE(job.toObject().value(QStringLiteral("state")).toString(),
+                     QStringLiteral("ready"));
+        QCOMPARE(TestFiles::entries(workspace.library()).size(), 2);
     }
 
     // A window launch while a command converts without a window waits for the workspace, says
@@ -540,9 +633,18 @@ private slots:
             << QStringList{"extract", "-take.wav"} << refused << "" << usage << 0;
         QTest::newRow("json without a command")
             << QStringList{"--json", song} << refused << "" << usage << 0;
+        QTest::newRow("display option in a command")
+            << QStringList{"extract", "-platform", "offscreen", song} << refused << ""
+            << "The commands take no display options." << 0;
+        QTest::newRow("display option without its value")
+            << QStringList{"-platform"} << refused << ""
+            << "-platform needs a value." << 0;
+        QTest::newRow("unknown option after a display option")
+            << QStringList{"--platform", "offscreen", "--bogus"} << refused << "" << usage << 0;
     }
 
-    // Options go anywhere; none is ever taken for a file, and none opens a window.
+    // Options go anywhere; none is ever taken for a file, and none opens a window. The whole line
+    // is judged before anything needs a display, so these run where none can be reached.
     void commandLines() {
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
@@ -559,7 +661,8 @@ private slots:
         QCOMPARE(app.instance.start(QStringList()), SingleInstance::Role::owner);
         const QSignalSpy opened(&app.instance, &SingleInstance::opened);
 
-        const Run run = runCommand(arguments, {}, QFileInfo(m_song).absolutePath());
+        const Run run =
+            runCommand(arguments, {}, QFileInfo(m_song).absolutePath(), withoutDisplay());
         QCOMPARE(run.status, status);
         QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), qPrintable(run.out));
         QVERIFY2(run.err.contains(err), qPrintable(run.err));

@@ -1,9 +1,12 @@
 #include "AppModel.h"
 #include "IsolatedHome.h"
 #include "SingleInstance.h"
+#include "SocketPath.h"
 #include "TestFiles.h"
 #include "WorkspaceLock.h"
 
+#include <QCoroTask>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -46,6 +49,18 @@ int runSecondLaunch(const QStringList& arguments, int timeoutMs = 20000) {
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
 }
 
+// The owner's socket in the user's runtime folder; empty while there is none.
+QString runtimeSocket(const QString& runtime) {
+    const QStringList sockets =
+        QDir(runtime).entryList({QStringLiteral("brevanta-*")}, QDir::System);
+    return sockets.size() == 1 ? runtime + u'/' + sockets.first() : QString();
+}
+
+QCoro::Task<QJsonObject> markServed(bool* served) {
+    *served = true;
+    co_return QJsonObject();
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -58,6 +73,9 @@ private slots:
     void silentOwnerTurnsSecondLaunchAway();
     void idleConnectionsNeverEndListening();
     void unusableRuntimeFolderFallsBack();
+    void longFolderNamesStillListen();
+    void requestTakenIsSettledBeforeTheEnd_data();
+    void requestTakenIsSettledBeforeTheEnd();
 };
 
 void SingleInstanceTest::secondLaunchHandsItsFilesOver() {
@@ -82,7 +100,10 @@ void SingleInstanceTest::secondLaunchHandsItsFilesOver() {
 
     const QString file = home.path() + QStringLiteral("/song one.mp3");
     TestFiles::write(file, "ID3");
-    QCOMPARE(runSecondLaunch({file, QStringLiteral("relative.wav")}), 0);
+    // Qt's own options are no files.
+    QCOMPARE(runSecondLaunch({file, QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                              QStringLiteral("relative.wav")}),
+             0);
     QTRY_COMPARE(opened.size(), 1);
     const auto files = opened.first().first().value<QList<QUrl>>();
     QCOMPARE(files.size(), 2);
@@ -136,12 +157,11 @@ void SingleInstanceTest::idleConnectionsNeverEndListening() {
     SingleInstance owner(Workspace::live().root());
     QCOMPARE(owner.start({}), SingleInstance::Role::owner);
     QSignalSpy opened(&owner, &SingleInstance::opened);
-    const QDir runtime(home.path() + QStringLiteral("/runtime"));
-    const QStringList sockets = runtime.entryList({QStringLiteral("brevanta-*")}, QDir::System);
-    QCOMPARE(sockets.size(), 1);
+    const SocketPath socket(runtimeSocket(home.path() + QStringLiteral("/runtime")));
+    const QByteArray name = socket.address();
+    QVERIFY(!name.isEmpty());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(runtime.filePath(sockets.first()));
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
 
     // The child reports each connection it holds with one byte.
@@ -187,19 +207,89 @@ void SingleInstanceTest::idleConnectionsNeverEndListening() {
     QTRY_COMPARE(opened.size(), 1);
 }
 
-// A runtime folder that cannot hold the socket (here its path is too long for one) sends the
+// A runtime folder that cannot hold the socket (here a folder stands where it would go) sends the
 // owner to a folder of the user's own, where later launches find it.
 void SingleInstanceTest::unusableRuntimeFolderFallsBack() {
     IsolatedHome home;
-    const QString runtime = home.path() + QStringLiteral("/runtime/") + QString(120, u'r');
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    SingleInstance owner(Workspace::live().root());
+    const QString root = Workspace::live().root();
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    QString taken;
+    {
+        SingleInstance first(root);
+        QCOMPARE(first.start({}), SingleInstance::Role::owner);
+        taken = runtimeSocket(runtime);
+    }
+    QVERIFY(!taken.isEmpty());
+    QVERIFY(QDir().mkdir(taken));
+    SingleInstance owner(root);
     QCOMPARE(owner.start({}), SingleInstance::Role::owner);
     QSignalSpy opened(&owner, &SingleInstance::opened);
     QCOMPARE(runSecondLaunch({}), 0);
     QTRY_COMPARE(opened.size(), 1);
+}
+
+// Folders too deep for a socket address (108 bytes) still hold the owner's socket, which only the
+// user may use, and later launches find it.
+void SingleInstanceTest::longFolderNamesStillListen() {
+    IsolatedHome home;
+    const QString deep = home.path() + u'/' + QString(120, u'd');
+    const QString runtime = deep + QStringLiteral("/runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(deep + QStringLiteral("/data")));
+    SingleInstance owner(Workspace::live().root());
+    QCOMPARE(owner.start({}), SingleInstance::Role::owner);
+    const QString socket = runtimeSocket(runtime);
+    QVERIFY(!socket.isEmpty());
+    QCOMPARE(QFileInfo(socket).permissions() &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QSignalSpy opened(&owner, &SingleInstance::opened);
+    QCOMPARE(runSecondLaunch({}), 0);
+    QTRY_COMPARE(opened.size(), 1);
+}
+
+void SingleInstanceTest::requestTakenIsSettledBeforeTheEnd_data() {
+    QTest::addColumn<bool>("goAhead");
+    QTest::newRow("go-ahead after the owner stopped taking") << true;
+    QTest::newRow("asker leaves without a go-ahead") << false;
+}
+
+// An owner that told a command its request was taken and then stops taking requests (its own
+// work done) ends only once that request is settled: a late go-ahead hears "wait", so the command
+// asks again rather than report a request that nobody ran.
+void SingleInstanceTest::requestTakenIsSettledBeforeTheEnd() {
+    QFETCH(bool, goAhead);
+    IsolatedHome home;
+    SingleInstance owner(Workspace::live().root());
+    QCOMPARE(owner.start({}), SingleInstance::Role::owner);
+    bool served = false;
+    owner.setRequestHandler([&served](QJsonObject, std::stop_token, SingleInstance::Notice) {
+        return markServed(&served);
+    });
+    // Once the loop turns, this process answers its socket itself.
+    QCoreApplication::processEvents();
+    const SocketPath socket(runtimeSocket(home.path() + QStringLiteral("/runtime")));
+    QLocalSocket asker;
+    asker.connectToServer(QFile::decodeName(socket.address()));
+    QVERIFY(asker.waitForConnected());
+    asker.write(R"({"intent":"extract","file":"file:///song.wav"})"
+                "\n");
+    QTRY_VERIFY(asker.canReadLine());
+    QCOMPARE(asker.readLine(), QByteArray("taken\n"));
+
+    QCoro::Task<> finishing = owner.finish();
+    QVERIFY(!finishing.isReady());
+    if (goAhead) {
+        asker.write("go\n");
+        QTRY_VERIFY(asker.canReadLine());
+        QCOMPARE(asker.readLine(), QByteArray("wait\n"));
+    } else {
+        asker.disconnectFromServer();
+    }
+    QTRY_VERIFY(finishing.isReady());
+    QVERIFY(!served);
 }
 
 QTEST_MAIN(SingleInstanceTest)

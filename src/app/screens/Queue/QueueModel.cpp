@@ -7,6 +7,8 @@
 #include "OutputFormat.h"
 #include "UuidText.h"
 
+#include <algorithm>
+
 namespace {
 
 QString symbolOf(JobState state) {
@@ -33,12 +35,14 @@ bool failsAgain(const std::optional<QString>& errorCode) {
 } // namespace
 
 QueueModel::QueueModel(BatchCoordinator* batch, QObject* parent)
-    : QAbstractListModel(parent), m_batch(batch), m_rows(currentRows()) {
+    : QAbstractListModel(parent), m_batch(batch), m_rows(currentRows()), m_resumable(resumable()) {
     connect(m_batch, &BatchCoordinator::jobsChanged, this, &QueueModel::refresh);
     connect(m_batch, &BatchCoordinator::libraryChanged, this, &QueueModel::refresh);
     connect(m_batch, &BatchCoordinator::activeIDChanged, this, &QueueModel::runningChanged);
     connect(m_batch, &BatchCoordinator::progressChanged, this, &QueueModel::progressChanged);
-    connect(m_batch, &BatchCoordinator::pausedChanged, this, &QueueModel::pausedChanged);
+    for (const auto changed : {&BatchCoordinator::jobsChanged, &BatchCoordinator::activeIDChanged,
+                               &BatchCoordinator::pausedChanged})
+        connect(m_batch, changed, this, &QueueModel::updateResumable);
 }
 
 QueueModel* QueueModel::create(QQmlEngine* engine, QJSEngine*) {
@@ -169,8 +173,21 @@ double QueueModel::progress() const {
     return m_batch->progress();
 }
 
-bool QueueModel::paused() const {
-    return m_batch->paused();
+bool QueueModel::resumable() const {
+    if (m_batch->paused())
+        return true;
+    const QList<ConversionJob> jobs = m_batch->jobs();
+    return m_batch->activeID().isNull() &&
+           std::any_of(jobs.cbegin(), jobs.cend(),
+                       [](const ConversionJob& job) { return job.state == JobState::queued; });
+}
+
+void QueueModel::updateResumable() {
+    const bool now = resumable();
+    if (now == m_resumable)
+        return;
+    m_resumable = now;
+    emit resumableChanged();
 }
 
 void QueueModel::retry(const QString& jobID) {
@@ -182,7 +199,7 @@ void QueueModel::cancel(const QString& jobID) {
 }
 
 void QueueModel::togglePause() {
-    if (m_batch->paused())
+    if (resumable())
         m_batch->run();
     else
         m_batch->setPaused(true);

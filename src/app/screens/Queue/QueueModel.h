@@ -21,7 +21,9 @@ class QueueModel : public QAbstractListModel {
     // Whether a job converts now, and how far it is.
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    // Whether the queue waits for a start: it is paused, or no job runs while one is queued (jobs
+    // left from an earlier run wait so, since nothing starts the queue at launch).
+    Q_PROPERTY(bool resumable READ resumable NOTIFY resumableChanged)
 
 public:
     enum Role {
@@ -47,17 +49,17 @@ public:
 
     bool running() const;
     double progress() const;
-    bool paused() const;
+    bool resumable() const;
 
     Q_INVOKABLE void retry(const QString& jobID);
     Q_INVOKABLE void cancel(const QString& jobID);
-    // Resumes a paused queue, or pauses it once the running file is done.
+    // Starts a queue that waits for a start, or pauses it once the running file is done.
     Q_INVOKABLE void togglePause();
 
 signals:
     void runningChanged();
     void progressChanged();
-    void pausedChanged();
+    void resumableChanged();
 
 private:
     // What a row's button does; a row shows at most one.
@@ -81,6 +83,9 @@ private:
     // announces each changed row.
     void refresh();
 
+    void updateResumable();
+
     BatchCoordinator* m_batch;
     QList<Row> m_rows;
+    bool m_resumable = false;
 };

@@ -26,7 +26,7 @@ NavigationPage {
     }
     trailing: BarButton {
         objectName: "pauseQueue"
-        text: Texts.t(QueueModel.paused ? "resume" : "pause.after.file", Texts.revision)
+        text: Texts.t(QueueModel.resumable ? "resume" : "pause.after.file", Texts.revision)
         onClicked: QueueModel.togglePause()
     }
 
