@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // The share window in the real QML engine: what the person reads, and the done button.
 class ShareWindowTest : public QObject {
@@ -70,7 +71,7 @@ private slots:
         QTRY_COMPARE(label->property("text").toString(), text);
         QCOMPARE(done->isVisible(), doneShown);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(400);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
         window->grabWindow().save(
             QStringLiteral("share-window-%1.png").arg(QTest::currentDataTag()));
 
