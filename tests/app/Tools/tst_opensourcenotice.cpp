@@ -126,7 +126,9 @@ void OpenSourceNoticeTest::everyLinkedLibraryHasANotice() {
                              [&](const auto& entry) { return entry.first.match(name).hasMatch(); });
             QVERIFY2(covered != coveredLibraries.cend(),
                      qPrintable(program + " links " + soname + ", which no notice covers"));
-            QVERIFY2(titles.contains(covered->second), qPrintable(covered->second));
+            QVERIFY2(titles.contains(covered->second),
+                     qPrintable(program + " links " + soname + ", but the page lists no " +
+                                covered->second));
             QVERIFY2(OpenSourceNotice::text(AppHarness::noticeFolder(), covered->second) !=
                          covered->second,
                      qPrintable(covered->second + " is not shipped"));
