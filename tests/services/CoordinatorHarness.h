@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -163,6 +164,14 @@ inline void settle(BatchCoordinator& coordinator,
 // Turns the event loop until the condition holds; fails the test after five seconds.
 inline bool waitUntil(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 5000);
+}
+
+// Turns the event loop until every event posted before the call has been handled: what the
+// runner would do at its next turn has been done by then.
+inline bool postedEventsHandled() {
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    return waitUntil([&] { return handled; });
 }
 
 // A workspace in which every step on a path holding one of `failing` fails with EIO; a test

@@ -163,7 +163,8 @@ void TestQueuePipeline::destroyedWhileConverting() {
     clock.start();
     coordinator.reset();
     QCOMPARE_LT(clock.elapsed(), 5000);
-    QTest::qWait(50); // what the conversion left queued finds nothing to touch
+    // What the conversion left queued for the main thread finds nothing to touch.
+    QVERIFY(Harness::postedEventsHandled());
     QCOMPARE(Harness::storedSnapshot(workspace).jobs[0].state, JobState::converting);
     QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
 }

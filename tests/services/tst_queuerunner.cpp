@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
+
 // The queue runner against a conversion the tests steer: order, pause, cancel, retry, the
 // expiry of background time, and what reaches the disk.
 
@@ -149,7 +152,7 @@ void TestQueueRunner::onlyQueuedJobsRun() {
         start({job(JobState::failed), job(JobState::cancelled), job(JobState::interrupted)});
     QSignalSpy jobsSpy(&coordinator, &BatchCoordinator::jobsChanged);
     coordinator.run();
-    QTest::qWait(30);
+    QVERIFY(Harness::postedEventsHandled());
     QVERIFY(m_fake->started.isEmpty());
     QCOMPARE(jobsSpy.count(), 0);
     QCOMPARE(m_background->begun, 0);
@@ -219,7 +222,7 @@ void TestQueueRunner::cancelIdleJobKeepsItsCode() {
     QCOMPARE(stored().jobs[2].state, JobState::cancelled);
     QVERIFY(QFileInfo::exists(workspace().root() + QStringLiteral("/presets.json")));
     coordinator.run();
-    QTest::qWait(20);
+    QVERIFY(Harness::postedEventsHandled());
     QVERIFY(m_fake->started.isEmpty());
 }
 
@@ -279,7 +282,7 @@ void TestQueueRunner::retryOfReadyJob() {
     BatchCoordinator& coordinator = start({ready}, {item});
     QSignalSpy jobsSpy(&coordinator, &BatchCoordinator::jobsChanged);
     coordinator.retry(id);
-    QTest::qWait(20);
+    QVERIFY(Harness::postedEventsHandled());
     QCOMPARE(jobsSpy.count(), 0);
     QVERIFY(m_fake->started.isEmpty());
 
@@ -321,19 +324,29 @@ void TestQueueRunner::noGrantStillConverts() {
 }
 
 void TestQueueRunner::repeatedStageWritesNothing() {
-    // The fake reports converting twice: once at 0, once at 0.5.
+    // The fake reports converting twice: once at 0, once at 0.5. The disk counts the snapshot's
+    // writes; it outlives the test function with the coordinator that writes through it.
+    const auto snapshotWrites = std::make_shared<std::atomic<int>>(0);
+    const auto disk = std::make_shared<FaultyFileSystem>(
+        [snapshotWrites](int, FileSystem::Operation operation, const QString& path) {
+            if (operation == FileSystem::Operation::rename &&
+                path.endsWith(QLatin1Char('/') + QueueDocuments::snapshotName))
+                ++*snapshotWrites;
+            return 0;
+        });
     const QList<ConversionJob> jobs = {job()};
-    BatchCoordinator& coordinator = start(jobs);
+    BatchCoordinator& coordinator =
+        start(jobs, {}, Workspace(workspace().root(), std::nullopt, disk));
     m_fake->holding = true;
     QSignalSpy progress(&coordinator, &BatchCoordinator::progressChanged);
     QSignalSpy errors(&coordinator, &BatchCoordinator::lastErrorChanged);
+    const int before = *snapshotWrites;
     coordinator.run();
+    // Progress shows 0.5 once the second report has been booked.
     QVERIFY(waitUntil([&] { return coordinator.progress() == 0.5; }));
-    const QByteArray saved = TestFiles::read(workspace().root() + "/queue-library.json");
-    QCOMPARE(decodeDocument<QueueSnapshot>(saved).jobs[0].state, JobState::converting);
+    QCOMPARE(stored().jobs[0].state, JobState::converting);
+    QCOMPARE(*snapshotWrites - before, 1);
     QCOMPARE(progress.count(), 1); // 0 is no change; 0.5 is
-    QTest::qWait(20);
-    QCOMPARE(TestFiles::read(workspace().root() + "/queue-library.json"), saved);
     m_fake->released.insert(jobs[0].id);
     QVERIFY(waitUntil([&] { return coordinator.activeID().isNull(); }));
     QCOMPARE(errors.count(), 0);

@@ -1,8 +1,11 @@
 #include "SleepInhibitor.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -95,8 +98,15 @@ void TestSleepInhibitor::holdsAndReleasesTheLock() {
     QVERIFY(token != BackgroundTime::invalid);
     QVERIFY(QTest::qWaitFor([&] { return m_logind.watched >= 0; }));
     QCOMPARE(m_logind.asked, QStringList({"sleep", "Brevanta", "Brevanta audio", "block"}));
-    // The answer reaches the inhibitor, which then holds the lock.
-    QTest::qWait(50);
+    // The answer reaches the inhibitor, which then holds the lock: a call on the same bus made
+    // after it is answered after it.
+    QDBusPendingCallWatcher later(
+        QDBusConnection::systemBus().asyncCall(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"))));
+    QSignalSpy answered(&later, &QDBusPendingCallWatcher::finished);
+    QVERIFY(answered.wait());
+    QVERIFY(!later.isError());
     QVERIFY(!released(m_logind.watched));
     inhibitor.end(token);
     QVERIFY(QTest::qWaitFor([&] { return released(m_logind.watched); }));

@@ -148,6 +148,43 @@ QJsonObject readWithPython(const QString& archive, const QString& extractTo) {
         .object();
 }
 
+// The entry-name cases: the library files' names in export order and the entry names they get;
+// only the rows named in `only` when it is given.
+void addEntryNameRows(const QList<QByteArray>& only = {}) {
+    QTest::addColumn<QStringList>("fileNames");
+    QTest::addColumn<QStringList>("expected");
+    const auto row = [&](const QByteArray& name, const QStringList& fileNames,
+                         const QStringList& expected) {
+        if (only.isEmpty() || only.contains(name))
+            QTest::newRow(name.constData()) << fileNames << expected;
+    };
+
+    const QString ending = QStringLiteral("-0A1B2C3D.mp3");
+    const QString longAscii = QString(185, QLatin1Char('a'));
+    const QString longAccented = QString(95, QChar(0x00E9)); // 190 bytes of UTF-8
+    row("names kept", {"Song" + ending}, {"Song" + ending});
+    row("unsafe characters replaced", {"Mix: Live" + ending}, {"Mix_ Live" + ending});
+    row("same name three times", {"Song" + ending, "Song" + ending, "Song" + ending},
+        {"Song" + ending, "Song 2" + ending, "Song 3" + ending});
+    row("numbered name already taken", {"Song 2" + ending, "Song" + ending, "Song" + ending},
+        {"Song 2" + ending, "Song" + ending, "Song 3" + ending});
+    row("long title shortened before its ending", {longAscii + ending},
+        {longAscii.left(167) + ending});
+    row("long title cut at whole characters", {longAccented + ending},
+        {longAccented.left(83) + ending});
+    row("long title twice", {longAscii + ending, longAscii + ending},
+        {longAscii.left(167) + ending, longAscii.left(165) + " 2" + ending});
+    row("control character at the end", {"Take\n"}, {"Take_"});
+    row("without an id", {"Take.wav", "Take.wav"}, {"Take.wav", "Take 2.wav"});
+    row("without an extension", {"Notes", "Notes"}, {"Notes", "Notes 2"});
+    // A title's cut must keep an emoji after text of a complex script whole, or leave it out.
+    // Joiners are format characters that safe names replace, so joined emoji are left out.
+    for (const CutCase& cut : cutCases(180 - ending.size())) {
+        if (!cut.text.contains(QChar(0x200D)))
+            row(cut.name, {cut.text + ending}, {cut.kept + ending});
+    }
+}
+
 } // namespace
 
 class ZIPExporterTest : public QObject {
@@ -429,44 +466,24 @@ private slots:
         QCOMPARE(names.next(broken), QStringLiteral("A__B-0A1B2C3D.mp3"));
     }
 
-    void entryNamesStayDistinctAndShort_data() {
-        QTest::addColumn<QStringList>("fileNames");
-        QTest::addColumn<QStringList>("expected");
-
-        const QString ending = QStringLiteral("-0A1B2C3D.mp3");
-        const QString longAscii = QString(185, QLatin1Char('a'));
-        const QString longAccented = QString(95, QChar(0x00E9)); // 190 bytes of UTF-8
-        QTest::newRow("names kept") << QStringList{"Song" + ending} << QStringList{"Song" + ending};
-        QTest::newRow("unsafe characters replaced")
-            << QStringList{"Mix: Live" + ending} << QStringList{"Mix_ Live" + ending};
-        QTest::newRow("same name three times")
-            << QStringList{"Song" + ending, "Song" + ending, "Song" + ending}
-            << QStringList{"Song" + ending, "Song 2" + ending, "Song 3" + ending};
-        QTest::newRow("numbered name already taken")
-            << QStringList{"Song 2" + ending, "Song" + ending, "Song" + ending}
-            << QStringList{"Song 2" + ending, "Song" + ending, "Song 3" + ending};
-        QTest::newRow("long title shortened before its ending")
-            << QStringList{longAscii + ending} << QStringList{longAscii.left(167) + ending};
-        QTest::newRow("long title cut at whole characters")
-            << QStringList{longAccented + ending} << QStringList{longAccented.left(83) + ending};
-        QTest::newRow("long title twice")
-            << QStringList{longAscii + ending, longAscii + ending}
-            << QStringList{longAscii.left(167) + ending, longAscii.left(165) + " 2" + ending};
-        QTest::newRow("control character at the end")
-            << QStringList{"Take\n"} << QStringList{"Take_"};
-        QTest::newRow("without an id")
-            << QStringList{"Take.wav", "Take.wav"} << QStringList{"Take.wav", "Take 2.wav"};
-        QTest::newRow("without an extension")
-            << QStringList{"Notes", "Notes"} << QStringList{"Notes", "Notes 2"};
-        // A title's cut must keep an emoji after text of a complex script whole, or leave it out.
-        // Joiners are format characters that safe names replace, so joined emoji are left out.
-        for (const CutCase& cut : cutCases(180 - ending.size())) {
-            if (!cut.text.contains(QChar(0x200D)))
-                QTest::newRow(cut.name.constData())
-                    << QStringList{cut.text + ending} << QStringList{cut.kept + ending};
-        }
-    }
+    void entryNamesStayDistinctAndShort_data() { addEntryNameRows(); }
     void entryNamesStayDistinctAndShort() {
+        QFETCH(QStringList, fileNames);
+        QFETCH(QStringList, expected);
+        ZIPEntryNames names;
+        QStringList given;
+        for (const QString& fileName : fileNames)
+            given.append(names.next(fileName));
+        QCOMPARE(given, expected);
+        for (const QString& name : given)
+            QVERIFY(name.toUtf8().size() <= ZIPEntryNames::maxNameBytes);
+    }
+
+    // The names reach the archive as given, and other readers extract every file under them.
+    void entryNamesReachTheArchive_data() {
+        addEntryNameRows({"same name three times", "long title cut at whole characters"});
+    }
+    void entryNamesReachTheArchive() {
         QFETCH(QStringList, fileNames);
         QFETCH(QStringList, expected);
 
@@ -482,11 +499,9 @@ private slots:
             names.append(entry.toArray().at(0).toString());
         runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
         QCOMPARE(names, expected);
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            QVERIFY(names.at(i).toUtf8().size() <= 180);
+        for (qsizetype i = 0; i < names.size(); ++i)
             QCOMPARE(TestFiles::read(QDir(extracted).filePath(names.at(i))),
                      fileNames.at(i).toUtf8());
-        }
     }
 
     void runsOnItsOwnThread() {

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // The share window in the real QML engine: what the person reads, and the button that closes it.
 class ShareWindowTest : public QObject {
@@ -115,7 +116,7 @@ private slots:
                          inWindow.left() >= 0 && inWindow.right() <= window->width(),
                      qPrintable(item->objectName()));
         }
-        QTest::qWait(400);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
         window->grabWindow().save(
             QStringLiteral("share-window-%1.png").arg(QTest::currentDataTag()));
 

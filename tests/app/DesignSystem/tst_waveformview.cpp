@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 #include <cmath>
 #include <limits>
@@ -149,8 +150,8 @@ struct Host {
         set("selectionStart", start);
         set("selectionEnd", end);
     }
-    // Frames are drawn after the bindings settle.
-    void settle() const { QTest::qWait(50); }
+    // Frames are drawn once the layout is done.
+    void settle() const { QVERIFY(QQuickTest::qWaitForPolish(view.get())); }
 
     QPoint centreOf(const QString& name) const {
         QQuickItem* target = item(name);

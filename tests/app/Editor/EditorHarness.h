@@ -7,18 +7,22 @@
 #include "IsolatedHome.h"
 #include "MediaFixtures.h"
 #include "QueueDocuments.h"
+#include "TestFiles.h"
 #include "Tone.h"
 #include "UserDefaults.h"
 #include "WaveformService.h"
 #include "WorkerGate.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QUrl>
 
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <memory>
+#include <tuple>
 
 // What the editor's tests share: an app model with the real import on a fresh home folder, whose
 // disk counts the writes of "draft.json" and can hold the first free-space check that follows
@@ -62,9 +66,19 @@ struct EditorHarness {
     // A mono tone (or silence at amplitude 0) imported and selected.
     MediaSource import(const QString& name, double seconds, float amplitude = 0.5f,
                        MediaFixtures::Format format = MediaFixtures::Format::wav) {
-        const int rate = format == MediaFixtures::Format::opus ? 48000 : 8000;
-        const QString path = media.write(
-            name, format, makeTone(qint64(seconds * rate), 1, rate, 440, amplitude), rate, 1);
+        const QString path = media.path(name);
+        // ffmpeg makes each kind of tone once in a test program; later ones are copies.
+        using Kind = std::tuple<QString, double, float, MediaFixtures::Format>;
+        static std::map<Kind, QByteArray> made;
+        const Kind kind{QFileInfo(name).suffix(), seconds, amplitude, format};
+        if (const auto file = made.find(kind); file != made.end()) {
+            TestFiles::write(path, file->second);
+        } else {
+            const int rate = format == MediaFixtures::Format::opus ? 48000 : 8000;
+            media.write(name, format, makeTone(qint64(seconds * rate), 1, rate, 440, amplitude),
+                        rate, 1);
+            made.emplace(kind, TestFiles::read(path));
+        }
         awaitTask(model->importURLs({QUrl::fromLocalFile(path)}));
         if (model->sources().isEmpty() || model->sources().last().originalName != name)
             throw std::runtime_error("the import failed: " + name.toStdString());

@@ -1,11 +1,61 @@
+#include "AppHarness.h"
 #include "NoticeReader.h"
 #include "OpenSourceNotice.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+// The notice that covers each library the programs may link, by its soname up to ".so".
+const QList<std::pair<QRegularExpression, QString>> coveredLibraries{
+    {QRegularExpression(QStringLiteral("^lib(avformat|avcodec|avutil|swresample)$")),
+     QStringLiteral("FFmpeg-COPYING")},
+    {QRegularExpression(QStringLiteral("^libmp3lame$")), QStringLiteral("LAME-COPYING")},
+    {QRegularExpression(QStringLiteral("^libogg$")), QStringLiteral("Ogg-COPYING")},
+    {QRegularExpression(QStringLiteral("^libopus$")), QStringLiteral("Opus-COPYING")},
+    {QRegularExpression(QStringLiteral("^libopusfile$")), QStringLiteral("Opusfile-COPYING")},
+    {QRegularExpression(QStringLiteral("^libebur128$")), QStringLiteral("Ebur128-COPYING")},
+    {QRegularExpression(QStringLiteral("^libQt6\\w+$")), QStringLiteral("Qt-COPYING")},
+    {QRegularExpression(QStringLiteral("^libSoundTouch$")), QStringLiteral("SoundTouch-COPYING")},
+    {QRegularExpression(QStringLiteral("^libQCoro6\\w+$")), QStringLiteral("QCoro-COPYING")},
+    {QRegularExpression(QStringLiteral("^libz$")), QStringLiteral("Zlib-COPYING")},
+};
+
+// The C and C++ runtimes (and the sanitizers' in a checking build) come with the system and the
+// compiler, whose licences leave the programs built with them free of terms.
+const QRegularExpression runtimeLibraries(
+    QStringLiteral("^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux-.*|libasan|libubsan)$"));
+
+// The libraries the program's own dynamic section names, by soname.
+QStringList linkedLibraries(const QString& program) {
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {"--dynamic", "--wide", program});
+    if (!readelf.waitForFinished(30'000) || readelf.exitCode() != 0)
+        return {};
+    QStringList names;
+    static const QRegularExpression needed(
+        QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
+    for (const QRegularExpressionMatch& match :
+         needed.globalMatch(QString::fromUtf8(readelf.readAllStandardOutput())))
+        names.append(match.captured(1));
+    return names;
+}
+
+} // namespace
 
 class OpenSourceNoticeTest : public QObject {
     Q_OBJECT
@@ -14,6 +64,7 @@ private slots:
     void textIsTheFileOrTheId_data();
     void textIsTheFileOrTheId();
     void readerReadsAnewAtEveryOpening();
+    void everyLinkedLibraryHasANotice();
 };
 
 void OpenSourceNoticeTest::textIsTheFileOrTheId_data() {
@@ -55,6 +106,40 @@ void OpenSourceNoticeTest::readerReadsAnewAtEveryOpening() {
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("LAME-COPYING.txt")));
     reader.read();
     QTRY_COMPARE(reader.text(), QStringLiteral("LAME-COPYING"));
+}
+
+void OpenSourceNoticeTest::everyLinkedLibraryHasANotice() {
+    QHash<QString, QString> titles;
+    for (const OpenSourceNotice& notice : OpenSourceNotice::all())
+        titles.insert(notice.id, notice.title);
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/");
+    for (const QString& program :
+         {built + QStringLiteral("app/brevanta"), built + QStringLiteral("share/brevanta-share")}) {
+        const QStringList linked = linkedLibraries(program);
+        QVERIFY2(!linked.isEmpty(), qPrintable(program));
+        for (const QString& soname : linked) {
+            const QString name = soname.section(QStringLiteral(".so"), 0, 0);
+            if (runtimeLibraries.match(name).hasMatch())
+                continue;
+            const auto covered =
+                std::find_if(coveredLibraries.cbegin(), coveredLibraries.cend(),
+                             [&](const auto& entry) { return entry.first.match(name).hasMatch(); });
+            QVERIFY2(covered != coveredLibraries.cend(),
+                     qPrintable(program + " links " + soname + ", which no notice covers"));
+            QVERIFY2(titles.contains(covered->second),
+                     qPrintable(program + " links " + soname + ", but the page lists no " +
+                                covered->second));
+            QVERIFY2(OpenSourceNotice::text(AppHarness::noticeFolder(), covered->second) !=
+                         covered->second,
+                     qPrintable(covered->second + " is not shipped"));
+        }
+    }
+
+    // Brevanta's own notice and FFmpeg's title state the licence this build of FFmpeg has.
+    for (const char* licence :
+         {avformat_license(), avcodec_license(), avutil_license(), swresample_license()})
+        QCOMPARE(licence, "GPL version 2 or later");
+    QVERIFY(titles.value(QStringLiteral("FFmpeg-COPYING")).endsWith(u"GPL 2.0 or later"));
 }
 
 QTEST_GUILESS_MAIN(OpenSourceNoticeTest)

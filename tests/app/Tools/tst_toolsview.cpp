@@ -179,9 +179,16 @@ void ToolsViewTest::licencesPageShowsTheNotices() {
     const QStringList titles{"Brevanta · Source & relinking materials",
                              "LAME 3.100 · LGPL 2.0 or later",
                              "Ogg 1.3.5 · BSD",
-                             "Opus 1.3.1 · BSD & patent grants",
+                             "Opus 1.3.1 · BSD",
                              "opusfile 0.12 · BSD",
-                             "libebur128 1.2.6 · MIT"};
+                             "libebur128 1.2.6 · MIT",
+                             "FFmpeg 5.1.9 · GPL 2.0 or later",
+                             "Qt 6.4.2 · LGPL 3 or GPL 2",
+                             "SoundTouch 2.3.2 · LGPL 2.1 or later",
+                             "QCoro 0.8.0 · MIT",
+                             "zlib 1.2.13 · zlib",
+                             "JSON for Modern C++ 3.11.2 · MIT",
+                             "Material Design Icons 6.7.0 · Apache 2.0"};
     const QList<OpenSourceNotice>& notices = OpenSourceNotice::all();
     QCOMPARE(notices.size(), titles.size());
     qreal above = app.item(QStringLiteral("helpText"))->mapToScene({0, 0}).y();
@@ -202,6 +209,8 @@ void ToolsViewTest::licencesPageShowsTheNotices() {
         const QString shipped =
             QString::fromUtf8(TestFiles::read(folder + QLatin1Char('/') + notice.id + ".txt"));
         QVERIFY(shipped.size() > 500);
+        // The page scrolls the focused title into view; the later ones lie below the fold.
+        app.item(header)->forceActiveFocus(Qt::TabFocusReason);
         app.click(header);
         QTRY_VERIFY(app.item(body)->isVisible());
         QTRY_COMPARE(text(app, body), shipped);
