@@ -117,11 +117,16 @@ struct Host {
             import QtQuick
             import Brevanta
             Item {
+                property real margin: 0
                 LayoutMirroring.enabled: Texts.rightToLeft
                 LayoutMirroring.childrenInherit: true
+                // As tall as it asks to be, as in a screen's column.
                 AudioWaveform {
                     objectName: "host"
-                    anchors.fill: parent
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: parent.margin
                     duration: 10
                     seekable: true
                     trimmable: true
@@ -194,6 +199,8 @@ private slots:
     void tapSeeksExceptOnAHandle();
     void staysLeftToRightInArabic();
     void redrawsAsLevelsArrive();
+    void handleGlyphsAreDrawnOnAccent_data();
+    void handleGlyphsAreDrawnOnAccent();
     void renders();
 };
 
@@ -448,6 +455,10 @@ void WaveformViewTest::contentWidthFollowsZoom() {
     QTEST(host.canvas()->width(), "content");
     QTEST(host.item(QStringLiteral("audioWaveformScroller"))->property("contentWidth").toDouble(),
           "content");
+    // The scroll bar, always shown, stands below the canvas and never over its bars.
+    QQuickItem* bar = host.item(QStringLiteral("audioWaveformScrollBar"));
+    QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+    QVERIFY(bar->mapToScene({0, 0}).y() >= host.canvas()->mapToScene({0, 140}).y());
 }
 
 void WaveformViewTest::accessibilityReadsTimesInTheInterfaceLocale_data() {
@@ -573,30 +584,86 @@ void WaveformViewTest::staysLeftToRightInArabic() {
 }
 
 void WaveformViewTest::redrawsAsLevelsArrive() {
+    // The waveform stands away from the window's corner, as in a screen: the bars of each report
+    // must land on the canvas, whichever renderer draws them.
     Host host;
-    const auto accentPixels = [&] {
-        const QImage image = host.view->grabWindow();
+    constexpr int margin = 40;
+    host.view->rootObject()->setProperty("margin", margin);
+    host.view->resize(300 + 2 * margin, 140 + 2 * margin);
+    const QRect canvas(margin, margin, 300, 140);
+    QTRY_COMPARE(host.canvas()->mapRectToScene(host.canvas()->boundingRect()).toRect(), canvas);
+    const auto accentAt = [&](const QImage& image, int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
         const QColor accent = host.canvas()->accentColor();
-        int count = 0;
+        return std::abs(pixel.red() - accent.red()) <= 2 &&
+               std::abs(pixel.green() - accent.green()) <= 2 &&
+               std::abs(pixel.blue() - accent.blue()) <= 2;
+    };
+    // Full-scale bars, one every 3 points over the analysed part, reach from 10 to 130.
+    const auto check = [&](double progress) {
+        const QImage image = host.view->grabWindow();
+        const int analysed = int(300 * progress);
+        for (int x = 0; x + 3 <= analysed; x += 3) {
+            bool found = false;
+            for (int k = 0; k < 3; ++k)
+                found = found || accentAt(image, canvas.x() + x + k, canvas.y() + 125);
+            QVERIFY2(found, qPrintable(QStringLiteral("no bar at %1").arg(x)));
+        }
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                count += std::abs(pixel.red() - accent.red()) <= 2 &&
-                         std::abs(pixel.green() - accent.green()) <= 2 &&
-                         std::abs(pixel.blue() - accent.blue()) <= 2;
+                const bool onBars = canvas.contains(x, y) && x < canvas.x() + analysed;
+                QVERIFY2(onBars || !accentAt(image, x, y),
+                         qPrintable(QStringLiteral("a bar's colour at %1, %2").arg(x).arg(y)));
             }
         }
-        return count;
     };
     host.set("analysisProgress", 0.25);
     host.set("values", QVariant::fromValue(QList<float>(100, 1.0f)));
     host.settle();
-    const int quarter = accentPixels();
-    QVERIFY(quarter > 0);
+    check(0.25);
+    if (QTest::currentTestFailed())
+        return;
     host.set("analysisProgress", 0.75);
     host.set("values", QVariant::fromValue(QList<float>(300, 1.0f)));
     host.settle();
-    QVERIFY(accentPixels() > 2 * quarter);
+    check(0.75);
+}
+
+void WaveformViewTest::handleGlyphsAreDrawnOnAccent_data() {
+    QTest::addColumn<QString>("appearance");
+    QTest::addColumn<QColor>("glyph");
+    QTest::newRow("light: white") << "light" << QColor(Qt::white);
+    QTest::newRow("dark") << "dark" << QColor::fromRgbF(0.04f, 0.16f, 0.18f);
+}
+
+void WaveformViewTest::handleGlyphsAreDrawnOnAccent() {
+    QFETCH(QString, appearance);
+    QFETCH(QColor, glyph);
+    Host host;
+    host.settings->setAppearance(appearance);
+    host.select(2, 5);
+    host.settle();
+    const QImage image = host.view->grabWindow();
+    for (const QString name :
+         {QStringLiteral("trimStartHandle"), QStringLiteral("trimEndHandle")}) {
+        // The handle's 20 by 40 point face is the accent, with the glyph's strokes on it.
+        const QPoint centre = host.centreOf(name);
+        const auto near = [](const QColor& pixel, const QColor& colour) {
+            return std::abs(pixel.red() - colour.red()) <= 8 &&
+                   std::abs(pixel.green() - colour.green()) <= 8 &&
+                   std::abs(pixel.blue() - colour.blue()) <= 8;
+        };
+        int face = 0;
+        int strokes = 0;
+        for (int y = centre.y() - 20; y < centre.y() + 20; ++y) {
+            for (int x = centre.x() - 10; x < centre.x() + 10; ++x) {
+                face += near(image.pixelColor(x, y), host.canvas()->accentColor());
+                strokes += near(image.pixelColor(x, y), glyph);
+            }
+        }
+        QVERIFY2(face > 400, qPrintable(name));
+        QVERIFY2(strokes >= 4, qPrintable(name));
+    }
 }
 
 void WaveformViewTest::renders() {

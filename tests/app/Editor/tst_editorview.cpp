@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 // The editor sheet in the real window. The device's region writes numbers with a decimal comma
 // while the interface stays English (see main), so typed times follow the device.
@@ -106,6 +108,8 @@ private slots:
     void convertShowsTheQueueOverTheEditor();
     void closeWhilePlayLoadsPlaysNothing();
     void oneAlertAtATime();
+    void pickerArrowsStayClearOfTheirText_data();
+    void pickerArrowsStayClearOfTheirText();
     void renders_data();
     void renders();
 };
@@ -435,6 +439,44 @@ void EditorViewTest::oneAlertAtATime() {
     QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
 }
 
+void EditorViewTest::pickerArrowsStayClearOfTheirText_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("left to right") << "en";
+    QTest::newRow("right to left") << "ar";
+}
+
+void EditorViewTest::pickerArrowsStayClearOfTheirText() {
+    QFETCH(QString, language);
+    Editor editor;
+    editor.app.settings().setLanguage(language);
+    editor.import(QStringLiteral("tone.wav"), 4);
+    ConversionRecipe recipe = editor.app.model().recipe();
+    recipe.range = range(1, 2);
+    editor.app.model().setRecipe(recipe);
+    editor.openAndSettle();
+    QTRY_VERIFY(editor.app.settled());
+    QList<QQuickItem*> pickers;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->inherits("QQuickComboBox") && item->isVisible())
+            pickers.append(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(editor.app.item(QStringLiteral("editorView")));
+    // The speed, the trim mode and the bit rate at least.
+    QVERIFY(pickers.size() >= 3);
+    for (QQuickItem* picker : std::as_const(pickers)) {
+        const auto* arrow = picker->property("indicator").value<QQuickItem*>();
+        const auto* text = picker->property("contentItem").value<QQuickItem*>();
+        const double left = text->property("leftPadding").toDouble();
+        const double right = text->property("rightPadding").toDouble();
+        const QRectF lines =
+            text->mapRectToScene({left, 0, text->width() - left - right, text->height()});
+        QVERIFY2(!arrow->mapRectToScene(arrow->boundingRect()).intersects(lines),
+                 qPrintable(picker->objectName()));
+    }
+}
+
 void EditorViewTest::renders_data() {
     using namespace RenderTable;
     addColumns();
@@ -506,13 +548,18 @@ void EditorViewTest::renders() {
         return;
     }
     if (trimmed) {
-        // The trim section's rows, at the end of the form.
-        QObject* form = editor.app.item(QStringLiteral("editorForm"))
-                            ->property("contentItem")
-                            .value<QObject*>();
+        // The source's name and the trimmed waveform with its handles at the top, the trim rows
+        // below them.
+        auto* form = editor.app.item(QStringLiteral("editorForm"))
+                         ->property("contentItem")
+                         .value<QQuickItem*>();
         QTRY_VERIFY(editor.app.settled());
-        form->setProperty("contentY", form->property("contentHeight").toDouble() -
-                                          form->property("height").toDouble());
+        QQuickItem* title = editor.app.item(QStringLiteral("sourceName"));
+        const double top =
+            title->mapToItem(form->property("contentItem").value<QQuickItem*>(), {0, 0}).y();
+        const double room = form->property("contentHeight").toDouble() - form->height();
+        form->setProperty("contentY", std::clamp(top - 20, 0.0, std::max(room, 0.0)));
+        QVERIFY(editor.app.shows(QStringLiteral("trimStartHandle")));
     }
     editor.app.render(name);
 }

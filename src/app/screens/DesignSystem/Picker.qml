@@ -8,8 +8,9 @@ ComboBox {
 
     implicitContentWidthPolicy: ComboBox.WidestText
 
+    // In the padding that the style keeps beside the text for it, so it never covers the text.
     indicator: Icon {
-        x: picker.mirrored ? picker.leftPadding : picker.width - width - picker.rightPadding
+        x: picker.mirrored ? picker.padding : picker.width - width - picker.padding
         y: picker.topPadding + (picker.availableHeight - height) / 2
         name: "chevron.down"
         color: picker.enabled ? Theme.text : Theme.secondary
