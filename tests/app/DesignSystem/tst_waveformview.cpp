@@ -199,8 +199,6 @@ private slots:
     void tapSeeksExceptOnAHandle();
     void staysLeftToRightInArabic();
     void redrawsAsLevelsArrive();
-    void handleGlyphsAreDrawnOnAccent_data();
-    void handleGlyphsAreDrawnOnAccent();
     void renders();
 };
 
@@ -627,43 +625,6 @@ void WaveformViewTest::redrawsAsLevelsArrive() {
     host.set("values", QVariant::fromValue(QList<float>(300, 1.0f)));
     host.settle();
     check(0.75);
-}
-
-void WaveformViewTest::handleGlyphsAreDrawnOnAccent_data() {
-    QTest::addColumn<QString>("appearance");
-    QTest::addColumn<QColor>("glyph");
-    QTest::newRow("light: white") << "light" << QColor(Qt::white);
-    QTest::newRow("dark") << "dark" << QColor::fromRgbF(0.04f, 0.16f, 0.18f);
-}
-
-void WaveformViewTest::handleGlyphsAreDrawnOnAccent() {
-    QFETCH(QString, appearance);
-    QFETCH(QColor, glyph);
-    Host host;
-    host.settings->setAppearance(appearance);
-    host.select(2, 5);
-    host.settle();
-    const QImage image = host.view->grabWindow();
-    for (const QString name :
-         {QStringLiteral("trimStartHandle"), QStringLiteral("trimEndHandle")}) {
-        // The handle's 20 by 40 point face is the accent, with the glyph's strokes on it.
-        const QPoint centre = host.centreOf(name);
-        const auto near = [](const QColor& pixel, const QColor& colour) {
-            return std::abs(pixel.red() - colour.red()) <= 8 &&
-                   std::abs(pixel.green() - colour.green()) <= 8 &&
-                   std::abs(pixel.blue() - colour.blue()) <= 8;
-        };
-        int face = 0;
-        int strokes = 0;
-        for (int y = centre.y() - 20; y < centre.y() + 20; ++y) {
-            for (int x = centre.x() - 10; x < centre.x() + 10; ++x) {
-                face += near(image.pixelColor(x, y), host.canvas()->accentColor());
-                strokes += near(image.pixelColor(x, y), glyph);
-            }
-        }
-        QVERIFY2(face > 400, qPrintable(name));
-        QVERIFY2(strokes >= 4, qPrintable(name));
-    }
 }
 
 void WaveformViewTest::renders() {

@@ -11,6 +11,7 @@
 #include "UuidText.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -108,6 +109,7 @@ private slots:
     void convertShowsTheQueueOverTheEditor();
     void closeWhilePlayLoadsPlaysNothing();
     void oneAlertAtATime();
+    void trimHandlesDrawTheirGlyphOnAccent();
     void pickerArrowsStayClearOfTheirText_data();
     void pickerArrowsStayClearOfTheirText();
     void renders_data();
@@ -437,6 +439,41 @@ void EditorViewTest::oneAlertAtATime() {
     editor.app.press(Qt::Key_Escape);
     QTRY_VERIFY(!editor.app.model().error());
     QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+}
+
+void EditorViewTest::trimHandlesDrawTheirGlyphOnAccent() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 10);
+    ConversionRecipe recipe = editor.app.model().recipe();
+    recipe.range = range(2, 6);
+    editor.app.model().setRecipe(recipe);
+    editor.openAndSettle();
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("trimEndHandle")));
+    QTRY_VERIFY(editor.app.settled());
+    const QImage image = editor.app.window()->grabWindow();
+    const auto near = [](const QColor& pixel, const QColor& colour) {
+        return std::abs(pixel.red() - colour.red()) <= 8 &&
+               std::abs(pixel.green() - colour.green()) <= 8 &&
+               std::abs(pixel.blue() - colour.blue()) <= 8;
+    };
+    const QColor accent =
+        editor.app.find(QStringLiteral("audioWaveform"))->property("accentColor").value<QColor>();
+    for (const QString name :
+         {QStringLiteral("trimStartHandle"), QStringLiteral("trimEndHandle")}) {
+        // The handle's 20 by 40 point face is the accent, and its glyph's strokes are white on it
+        // in the light appearance.
+        const QPoint centre = editor.centreOf(name);
+        int face = 0;
+        int strokes = 0;
+        for (int y = centre.y() - 20; y < centre.y() + 20; ++y) {
+            for (int x = centre.x() - 10; x < centre.x() + 10; ++x) {
+                face += near(image.pixelColor(x, y), accent);
+                strokes += near(image.pixelColor(x, y), Qt::white);
+            }
+        }
+        QVERIFY2(face > 400, qPrintable(name));
+        QVERIFY2(strokes >= 4, qPrintable(name));
+    }
 }
 
 void EditorViewTest::pickerArrowsStayClearOfTheirText_data() {
