@@ -458,7 +458,7 @@ void EditorViewTest::trimHandlesDrawTheirGlyphOnAccent() {
     };
     const QColor accent =
         editor.app.find(QStringLiteral("audioWaveform"))->property("accentColor").value<QColor>();
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("trimStartHandle"), QStringLiteral("trimEndHandle")}) {
         // The handle's 20 by 40 point face is the accent, and its glyph's strokes are white on it
         // in the light appearance.
@@ -509,8 +509,9 @@ void EditorViewTest::pickerArrowsStayClearOfTheirText() {
         const double right = text->property("rightPadding").toDouble();
         const QRectF lines =
             text->mapRectToScene({left, 0, text->width() - left - right, text->height()});
-        QVERIFY2(!arrow->mapRectToScene(arrow->boundingRect()).intersects(lines),
-                 qPrintable(picker->objectName()));
+        // Clear of the text, with a little room between them.
+        const QRectF clear = arrow->mapRectToScene(arrow->boundingRect()).adjusted(-4, 0, 4, 0);
+        QVERIFY2(!clear.intersects(lines), qPrintable(picker->objectName()));
     }
 }
 

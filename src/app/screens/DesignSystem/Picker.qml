@@ -7,6 +7,8 @@ ComboBox {
     id: picker
 
     implicitContentWidthPolicy: ComboBox.WidestText
+    // Room between the longest entry and the arrow, which the style leaves at none.
+    spacing: Theme.spacingInline
 
     // In the padding that the style keeps beside the text for it, so it never covers the text.
     indicator: Icon {
