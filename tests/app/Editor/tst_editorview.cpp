@@ -108,10 +108,10 @@ private slots:
     void sourcesReorderByButtonsAndHandles();
     void convertShowsTheQueueOverTheEditor();
     void closeWhilePlayLoadsPlaysNothing();
-    void oneAlertAtATime();
     void trimHandlesDrawTheirGlyphOnAccent();
     void pickerArrowsStayClearOfTheirText_data();
     void pickerArrowsStayClearOfTheirText();
+    void oneAlertAtATime();
     void renders_data();
     void renders();
 };
@@ -416,31 +416,6 @@ void EditorViewTest::closeWhilePlayLoadsPlaysNothing() {
     QVERIFY(!editor.app.model().error());
 }
 
-void EditorViewTest::oneAlertAtATime() {
-    Editor editor;
-    editor.import(QStringLiteral("tone.wav"), 2);
-    editor.openAndSettle();
-    editor.app.model().setError(QStringLiteral("Disk trouble"));
-    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
-    QVERIFY(editor.app.closed(QStringLiteral("errorAlert")));
-
-    // The editor closing hands the text on to the root's alert.
-    editor.app.model().setShowEditor(false);
-    QTRY_VERIFY(editor.app.opened(QStringLiteral("errorAlert")));
-    QCOMPARE(editor.app.model().error(), QStringLiteral("Disk trouble"));
-    editor.app.click(QStringLiteral("errorAlertOK"));
-    QTRY_VERIFY(editor.app.closed(QStringLiteral("errorAlert")));
-    QVERIFY(!editor.app.model().error());
-
-    editor.app.model().setShowEditor(true);
-    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
-    editor.app.model().setError(QStringLiteral("Again"));
-    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
-    editor.app.press(Qt::Key_Escape);
-    QTRY_VERIFY(!editor.app.model().error());
-    QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
-}
-
 void EditorViewTest::trimHandlesDrawTheirGlyphOnAccent() {
     Editor editor;
     editor.import(QStringLiteral("tone.wav"), 10);
@@ -513,6 +488,31 @@ void EditorViewTest::pickerArrowsStayClearOfTheirText() {
         const QRectF clear = arrow->mapRectToScene(arrow->boundingRect()).adjusted(-4, 0, 4, 0);
         QVERIFY2(!clear.intersects(lines), qPrintable(picker->objectName()));
     }
+}
+
+void EditorViewTest::oneAlertAtATime() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 2);
+    editor.openAndSettle();
+    editor.app.model().setError(QStringLiteral("Disk trouble"));
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
+    QVERIFY(editor.app.closed(QStringLiteral("errorAlert")));
+
+    // The editor closing hands the text on to the root's alert.
+    editor.app.model().setShowEditor(false);
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("errorAlert")));
+    QCOMPARE(editor.app.model().error(), QStringLiteral("Disk trouble"));
+    editor.app.click(QStringLiteral("errorAlertOK"));
+    QTRY_VERIFY(editor.app.closed(QStringLiteral("errorAlert")));
+    QVERIFY(!editor.app.model().error());
+
+    editor.app.model().setShowEditor(true);
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));
+    editor.app.model().setError(QStringLiteral("Again"));
+    QTRY_VERIFY(editor.app.opened(QStringLiteral("editorErrorAlert")));
+    editor.app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!editor.app.model().error());
+    QVERIFY(editor.app.opened(QStringLiteral("editorSheet")));
 }
 
 void EditorViewTest::renders_data() {
