@@ -395,6 +395,12 @@ private slots:
         QTest::newRow("sections-format-wide") << wide << "light"
                                               << "en"
                                               << "formatSection";
+        QTest::newRow("sections-format-wav-narrow") << narrow << "light"
+                                                    << "en"
+                                                    << "formatSection";
+        QTest::newRow("sections-format-wav-russian-narrow") << narrow << "light"
+                                                            << "ru"
+                                                            << "formatSection";
         QTest::newRow("sections-advanced-wide") << wide << "light"
                                                 << "en"
                                                 << "advancedSection";
@@ -453,6 +459,8 @@ private slots:
         recipe.targetLUFS = -16;
         recipe.maxBytes = 5'000'000;
         recipe.splitSeconds = 30;
+        if (QByteArray(QTest::currentDataTag()).contains("-wav-"))
+            recipe.format = OutputFormat::wav;
         recipe.tagEdits = QMap<QString, TagEdit>{{"title", {TagEdit::Mode::apply, "Night"}}};
         model.setRecipe(recipe);
         if (shown == u"advancedSection")
