@@ -118,11 +118,16 @@ struct Host {
             import QtQuick
             import Brevanta
             Item {
+                property real margin: 0
                 LayoutMirroring.enabled: Texts.rightToLeft
                 LayoutMirroring.childrenInherit: true
+                // As tall as it asks to be, as in a screen's column.
                 AudioWaveform {
                     objectName: "host"
-                    anchors.fill: parent
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: parent.margin
                     duration: 10
                     seekable: true
                     trimmable: true
@@ -449,6 +454,10 @@ void WaveformViewTest::contentWidthFollowsZoom() {
     QTEST(host.canvas()->width(), "content");
     QTEST(host.item(QStringLiteral("audioWaveformScroller"))->property("contentWidth").toDouble(),
           "content");
+    // The scroll bar, always shown, stands below the canvas and never over its bars.
+    QQuickItem* bar = host.item(QStringLiteral("audioWaveformScrollBar"));
+    QVERIFY(bar && bar->isVisible() && bar->height() > 0);
+    QVERIFY(bar->mapToScene({0, 0}).y() >= host.canvas()->mapToScene({0, 140}).y());
 }
 
 void WaveformViewTest::accessibilityReadsTimesInTheInterfaceLocale_data() {
@@ -574,30 +583,49 @@ void WaveformViewTest::staysLeftToRightInArabic() {
 }
 
 void WaveformViewTest::redrawsAsLevelsArrive() {
+    // The waveform stands away from the window's corner, as in a screen: the bars of each report
+    // must land on the canvas, whichever renderer draws them.
     Host host;
-    const auto accentPixels = [&] {
-        const QImage image = host.view->grabWindow();
+    constexpr int margin = 40;
+    host.view->rootObject()->setProperty("margin", margin);
+    host.view->resize(300 + 2 * margin, 140 + 2 * margin);
+    const QRect canvas(margin, margin, 300, 140);
+    QTRY_COMPARE(host.canvas()->mapRectToScene(host.canvas()->boundingRect()).toRect(), canvas);
+    const auto accentAt = [&](const QImage& image, int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
         const QColor accent = host.canvas()->accentColor();
-        int count = 0;
+        return std::abs(pixel.red() - accent.red()) <= 2 &&
+               std::abs(pixel.green() - accent.green()) <= 2 &&
+               std::abs(pixel.blue() - accent.blue()) <= 2;
+    };
+    // Full-scale bars, one every 3 points over the analysed part, reach from 10 to 130.
+    const auto check = [&](double progress) {
+        const QImage image = host.view->grabWindow();
+        const int analysed = int(300 * progress);
+        for (int x = 0; x + 3 <= analysed; x += 3) {
+            bool found = false;
+            for (int k = 0; k < 3; ++k)
+                found = found || accentAt(image, canvas.x() + x + k, canvas.y() + 125);
+            QVERIFY2(found, qPrintable(QStringLiteral("no bar at %1").arg(x)));
+        }
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                count += std::abs(pixel.red() - accent.red()) <= 2 &&
-                         std::abs(pixel.green() - accent.green()) <= 2 &&
-                         std::abs(pixel.blue() - accent.blue()) <= 2;
+                const bool onBars = canvas.contains(x, y) && x < canvas.x() + analysed;
+                QVERIFY2(onBars || !accentAt(image, x, y),
+                         qPrintable(QStringLiteral("a bar's colour at %1, %2").arg(x).arg(y)));
             }
         }
-        return count;
     };
     host.set("analysisProgress", 0.25);
     host.set("values", QVariant::fromValue(QList<float>(100, 1.0f)));
     host.settle();
-    const int quarter = accentPixels();
-    QVERIFY(quarter > 0);
+    check(0.25);
+    if (QTest::currentTestFailed())
+        return;
     host.set("analysisProgress", 0.75);
     host.set("values", QVariant::fromValue(QList<float>(300, 1.0f)));
     host.settle();
-    QVERIFY(accentPixels() > 2 * quarter);
+    check(0.75);
 }
 
 void WaveformViewTest::renders() {

@@ -1,9 +1,12 @@
+#include "EditorFormatModel.h"
 #include "EditorHarness.h"
+#include "SourceAdjustmentModel.h"
+#include "UuidText.h"
 
 #include <QCoreApplication>
 
 // The device's region uses a decimal comma while the app's interface language is English: the
-// typed times follow the device.
+// typed numbers, and the gain shown beside them, follow the device.
 class EditorLocaleTest : public QObject {
     Q_OBJECT
 
@@ -22,6 +25,20 @@ private slots:
         editor.typeEnd(QStringLiteral("8,5"));
         QCOMPARE(harness.stored().recipe.range, AudioRange::fromSeconds(1.25, 8.5));
         QCOMPARE(editor.history().undoStack().size(), 2);
+    }
+
+    void gainReadsLikeTheFieldsBesideIt() {
+        EditorHarness harness;
+        const MediaSource source = harness.import(QStringLiteral("tone.wav"), 2);
+        EditorModel& editor = harness.open();
+        EditorFormatModel format;
+        format.setEditor(&editor);
+        format.setGain(-3.5);
+        QCOMPARE(format.gainText(), QStringLiteral("-3,5 dB"));
+        SourceAdjustmentModel sheet;
+        sheet.setEditor(&editor);
+        sheet.setSourceId(uuidText(source.id));
+        QCOMPARE(sheet.gainText(), QStringLiteral("-3,5 dB"));
     }
 };
 

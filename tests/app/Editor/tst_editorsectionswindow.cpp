@@ -276,14 +276,43 @@ private slots:
         }
     }
 
+    // A control that already shows keeps its place when it takes the keyboard focus, so the
+    // next click lands where the person aims.
+    void controlsOnScreenKeepTheFormStill_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("a switch") << "peakNormalize";
+        QTest::newRow("a switch that shows a field") << "sizeTarget";
+        QTest::newRow("an extra format") << "extraFormat.m4a";
+        QTest::newRow("a number field") << "fadeInInput";
+    }
+
+    void controlsOnScreenKeepTheFormStill() {
+        QFETCH(QString, control);
+        EditorWindow window;
+        window.open({window.tone(QStringLiteral("tone.wav"), 2)});
+        window.click(QStringLiteral("advancedDisclosure"));
+        window.reveal(control);
+        QObject* form = window.app.item(QStringLiteral("editorForm"))
+                            ->property("contentItem")
+                            .value<QObject*>();
+        const double before = form->property("contentY").toDouble();
+        QVERIFY(before > 0);
+        window.app.click(control);
+        QTRY_VERIFY(window.app.settled());
+        QCOMPARE(form->property("contentY").toDouble(), before);
+        // The click reached the control, which keeps the keyboard.
+        QTRY_VERIFY(window.app.item(control)->hasActiveFocus());
+        QObject* toggle = window.app.find(control);
+        QVERIFY(!toggle->property("checkable").toBool() || toggle->property("checked").toBool());
+    }
+
     void presetsSavedAppliedEditedDeleted() {
         EditorWindow window;
         window.open({window.tone(QStringLiteral("tone.wav"), 2)});
         BatchCoordinator& batch = *window.app.model().batch();
         window.click(QStringLiteral("format.M4A"));
+        // The name field takes what is typed at once, while the dialog is still opening.
         window.click(QStringLiteral("savePreset"));
-        QTRY_VERIFY(window.app.opened(QStringLiteral("savePresetDialog")));
-        window.click(QStringLiteral("presetNameField"));
         window.keyText(QStringLiteral("Talk"));
         window.app.click(QStringLiteral("presetSave"));
         QTRY_VERIFY(window.app.closed(QStringLiteral("savePresetDialog")));
@@ -342,6 +371,9 @@ private slots:
         window.type(QStringLiteral("adjustmentStartInput"), QStringLiteral("1"));
         window.type(QStringLiteral("adjustmentEndInput"), QStringLiteral("3.5"));
         window.reveal(QStringLiteral("adjustmentGainSlider"));
+        // The gain's title stands over its slider, not under it.
+        QVERIFY(window.app.item(QStringLiteral("adjustmentGain"))->mapToScene({0, 0}).y() <
+                window.app.item(QStringLiteral("adjustmentGainSlider"))->mapToScene({0, 0}).y());
         window.app.item(QStringLiteral("adjustmentGainSlider"))->forceActiveFocus();
         window.app.press(Qt::Key_Right);
         window.app.press(Qt::Key_Right);
@@ -365,6 +397,12 @@ private slots:
         QTest::newRow("sections-format-wide") << wide << "light"
                                               << "en"
                                               << "formatSection";
+        QTest::newRow("sections-format-wav-narrow") << narrow << "light"
+                                                    << "en"
+                                                    << "formatSection";
+        QTest::newRow("sections-format-wav-russian-narrow") << narrow << "light"
+                                                            << "ru"
+                                                            << "formatSection";
         QTest::newRow("sections-advanced-wide") << wide << "light"
                                                 << "en"
                                                 << "advancedSection";
@@ -423,6 +461,8 @@ private slots:
         recipe.targetLUFS = -16;
         recipe.maxBytes = 5'000'000;
         recipe.splitSeconds = 30;
+        if (QByteArray(QTest::currentDataTag()).contains("-wav-"))
+            recipe.format = OutputFormat::wav;
         recipe.tagEdits = QMap<QString, TagEdit>{{"title", {TagEdit::Mode::apply, "Night"}}};
         model.setRecipe(recipe);
         if (shown == u"advancedSection")

@@ -12,13 +12,16 @@
 #include "WaveformService.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 // The editor sheet in the real window. The device's region writes numbers with a decimal comma
 // while the interface stays English (see main), so typed times follow the device.
@@ -107,6 +110,9 @@ private slots:
     void sourcesReorderByButtonsAndHandles();
     void convertShowsTheQueueOverTheEditor();
     void closeWhilePlayLoadsPlaysNothing();
+    void trimHandlesDrawTheirGlyphOnAccent();
+    void pickerArrowsStayClearOfTheirText_data();
+    void pickerArrowsStayClearOfTheirText();
     void oneAlertAtATime();
     void trackPickerReloadsTheWaveform();
     void convertRefusesSettingsByName_data();
@@ -415,6 +421,80 @@ void EditorViewTest::closeWhilePlayLoadsPlaysNothing() {
     QVERIFY(!editor.app.model().error());
 }
 
+void EditorViewTest::trimHandlesDrawTheirGlyphOnAccent() {
+    Editor editor;
+    editor.import(QStringLiteral("tone.wav"), 10);
+    ConversionRecipe recipe = editor.app.model().recipe();
+    recipe.range = range(2, 6);
+    editor.app.model().setRecipe(recipe);
+    editor.openAndSettle();
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("trimEndHandle")));
+    QTRY_VERIFY(editor.app.settled());
+    const QImage image = editor.app.window()->grabWindow();
+    const auto near = [](const QColor& pixel, const QColor& colour) {
+        return std::abs(pixel.red() - colour.red()) <= 8 &&
+               std::abs(pixel.green() - colour.green()) <= 8 &&
+               std::abs(pixel.blue() - colour.blue()) <= 8;
+    };
+    const QColor accent =
+        editor.app.find(QStringLiteral("audioWaveform"))->property("accentColor").value<QColor>();
+    for (const QString& name :
+         {QStringLiteral("trimStartHandle"), QStringLiteral("trimEndHandle")}) {
+        // The handle's 20 by 40 point face is the accent, and its glyph's strokes are white on it
+        // in the light appearance.
+        const QPoint centre = editor.centreOf(name);
+        int face = 0;
+        int strokes = 0;
+        for (int y = centre.y() - 20; y < centre.y() + 20; ++y) {
+            for (int x = centre.x() - 10; x < centre.x() + 10; ++x) {
+                face += near(image.pixelColor(x, y), accent);
+                strokes += near(image.pixelColor(x, y), Qt::white);
+            }
+        }
+        QVERIFY2(face > 400, qPrintable(name));
+        QVERIFY2(strokes >= 4, qPrintable(name));
+    }
+}
+
+void EditorViewTest::pickerArrowsStayClearOfTheirText_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("left to right") << "en";
+    QTest::newRow("right to left") << "ar";
+}
+
+void EditorViewTest::pickerArrowsStayClearOfTheirText() {
+    QFETCH(QString, language);
+    Editor editor;
+    editor.app.settings().setLanguage(language);
+    editor.import(QStringLiteral("tone.wav"), 4);
+    ConversionRecipe recipe = editor.app.model().recipe();
+    recipe.range = range(1, 2);
+    editor.app.model().setRecipe(recipe);
+    editor.openAndSettle();
+    QTRY_VERIFY(editor.app.settled());
+    QList<QQuickItem*> pickers;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->inherits("QQuickComboBox") && item->isVisible())
+            pickers.append(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(editor.app.item(QStringLiteral("editorView")));
+    // The speed, the trim mode and the bit rate at least.
+    QVERIFY(pickers.size() >= 3);
+    for (QQuickItem* picker : std::as_const(pickers)) {
+        const auto* arrow = picker->property("indicator").value<QQuickItem*>();
+        const auto* text = picker->property("contentItem").value<QQuickItem*>();
+        const double left = text->property("leftPadding").toDouble();
+        const double right = text->property("rightPadding").toDouble();
+        const QRectF lines =
+            text->mapRectToScene({left, 0, text->width() - left - right, text->height()});
+        // Clear of the text, with a little room between them.
+        const QRectF clear = arrow->mapRectToScene(arrow->boundingRect()).adjusted(-4, 0, 4, 0);
+        QVERIFY2(!clear.intersects(lines), qPrintable(picker->objectName()));
+    }
+}
+
 void EditorViewTest::oneAlertAtATime() {
     Editor editor;
     editor.import(QStringLiteral("tone.wav"), 2);
@@ -594,13 +674,18 @@ void EditorViewTest::renders() {
         return;
     }
     if (trimmed) {
-        // The trim section's rows, at the end of the form.
-        QObject* form = editor.app.item(QStringLiteral("editorForm"))
-                            ->property("contentItem")
-                            .value<QObject*>();
+        // The source's name and the trimmed waveform with its handles at the top, the trim rows
+        // below them.
+        auto* form = editor.app.item(QStringLiteral("editorForm"))
+                         ->property("contentItem")
+                         .value<QQuickItem*>();
         QTRY_VERIFY(editor.app.settled());
-        form->setProperty("contentY", form->property("contentHeight").toDouble() -
-                                          form->property("height").toDouble());
+        QQuickItem* title = editor.app.item(QStringLiteral("sourceName"));
+        const double top =
+            title->mapToItem(form->property("contentItem").value<QQuickItem*>(), {0, 0}).y();
+        const double room = form->property("contentHeight").toDouble() - form->height();
+        form->setProperty("contentY", std::clamp(top - 20, 0.0, std::max(room, 0.0)));
+        QVERIFY(editor.app.shows(QStringLiteral("trimStartHandle")));
     }
     editor.app.render(name);
 }

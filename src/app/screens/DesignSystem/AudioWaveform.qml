@@ -24,20 +24,28 @@ Item {
     signal seek(real seconds)
     signal gestureStart()
 
-    implicitHeight: 140
+    implicitHeight: view.height + bar.height
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
     Flickable {
         id: scroller
         objectName: "audioWaveformScroller"
-        anchors.fill: parent
+        width: parent.width
+        height: view.height
         contentWidth: view.width
         contentHeight: view.height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // Below the canvas, never over its bars.
         ScrollBar.horizontal: ScrollBar {
+            id: bar
+            objectName: "audioWaveformScrollBar"
+            parent: root
+            anchors.top: scroller.bottom
+            anchors.left: scroller.left
+            anchors.right: scroller.right
             policy: ScrollBar.AlwaysOn
         }
 

@@ -7,9 +7,12 @@ ComboBox {
     id: picker
 
     implicitContentWidthPolicy: ComboBox.WidestText
+    // Room between the longest entry and the arrow, which the style leaves at none.
+    spacing: Theme.spacingInline
 
+    // In the padding that the style keeps beside the text for it, so it never covers the text.
     indicator: Icon {
-        x: picker.mirrored ? picker.leftPadding : picker.width - width - picker.rightPadding
+        x: picker.mirrored ? picker.padding : picker.width - width - picker.padding
         y: picker.topPadding + (picker.availableHeight - height) / 2
         name: "chevron.down"
         color: picker.enabled ? Theme.text : Theme.secondary

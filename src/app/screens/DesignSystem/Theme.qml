@@ -5,6 +5,8 @@ import Brevanta
 // The app's colours, type sizes and measures, in one place for every screen: screens take every
 // size from here.
 QtObject {
+    id: theme
+
     readonly property bool dark: Settings.dark
 
     readonly property color accent: dark ? Qt.rgba(0.25, 0.75, 0.79, 1) : Qt.rgba(0.025, 0.46, 0.51, 1)
@@ -12,7 +14,13 @@ QtObject {
     readonly property color buttonFill: Qt.rgba(0.025, 0.46, 0.51, 1)
     readonly property color buttonFillPressed: Qt.darker(buttonFill, 1.2)
     readonly property color buttonTitle: "#FFFFFF"
-    readonly property color onAccent: dark ? Qt.rgba(0.04, 0.16, 0.18, 1) : "#FFFFFF"
+    // Beside `accent`, QML takes a binding written on `onAccent` for a handler of its changes and
+    // never stores it: the colour is bound in an object without an `accent`, reached by an alias.
+    readonly property alias onAccent: glyphs.onAccent
+    readonly property QtObject glyphs: QtObject {
+        id: glyphs
+        readonly property color onAccent: theme.dark ? Qt.rgba(0.04, 0.16, 0.18, 1) : Qt.rgba(1, 1, 1, 1)
+    }
     readonly property color secondary: dark ? Qt.rgba(0.72, 0.77, 0.82, 1) : Qt.rgba(0.32, 0.39, 0.44, 1)
     readonly property color background: dark ? "#000000" : "#F2F2F7"
     readonly property color surface: dark ? "#1C1C1E" : "#FFFFFF"

@@ -4,6 +4,7 @@
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
 #include <QSGRectangleNode>
+#include <QSGTransformNode>
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +124,10 @@ QColor faded(QColor colour, double opacity) {
 
 WaveformNode::WaveformNode(QQuickWindow* softwareWindow) : m_softwareWindow(softwareWindow) {
     for (QSGNode*& layer : m_layers) {
-        layer = softwareWindow ? new QSGNode : makeGeometryNode();
+        // The software renderer places a node added later by the transform and clip it recorded
+        // for the node's parent, and records them only for transform, clip and opacity nodes:
+        // under a plain node, bars of a later report would land at the window's origin.
+        layer = softwareWindow ? static_cast<QSGNode*>(new QSGTransformNode) : makeGeometryNode();
         appendChildNode(layer);
     }
 }

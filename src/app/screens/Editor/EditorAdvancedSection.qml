@@ -123,24 +123,28 @@ EditorSection {
             value: format.splitText
             onCommitted: text => format.typeSplit(text)
         }
+        // Counted rather than listed, so that a change of the recipe keeps the switches: one
+        // made anew would drop the keyboard focus, and the form would jump to where it went.
         Repeater {
-            model: format.extraTracks
+            model: format.extraTracks.length
             SwitchRow {
-                required property var modelData
-                objectName: "extraTrack." + modelData.id
-                text: modelData.title
-                checked: modelData.on
-                onToggled: format.setExtraTrack(modelData.id, checked)
+                required property int index
+                readonly property var entry: format.extraTracks[index]
+                objectName: "extraTrack." + entry.id
+                text: entry.title
+                checked: entry.on
+                onToggled: format.setExtraTrack(entry.id, checked)
             }
         }
         Repeater {
-            model: format.extraFormats
+            model: format.extraFormats.length
             SwitchRow {
-                required property var modelData
-                objectName: "extraFormat." + modelData.format
-                text: modelData.title
-                checked: modelData.on
-                onToggled: format.setExtraFormat(modelData.format, checked)
+                required property int index
+                readonly property var entry: format.extraFormats[index]
+                objectName: "extraFormat." + entry.format
+                text: entry.title
+                checked: entry.on
+                onToggled: format.setExtraFormat(entry.format, checked)
             }
         }
     }

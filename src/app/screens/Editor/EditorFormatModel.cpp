@@ -4,6 +4,8 @@
 #include "FormatRules.h"
 #include "Localization.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace {
@@ -90,7 +92,8 @@ void EditorFormatModel::setGain(double gainDB) {
 }
 
 QString EditorFormatModel::gainText() const {
-    return FormatRules::gainText(recipe().gainDB, interfaceLocale());
+    // The device's format, like the typed numbers beside it.
+    return FormatRules::gainText(recipe().gainDB, QLocale::system());
 }
 
 void EditorFormatModel::typeFadeIn(const QString& text) {

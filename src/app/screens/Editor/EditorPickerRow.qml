@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanta
 
@@ -25,12 +24,11 @@ GridLayout {
         text: row.text
         Accessible.ignored: true
     }
-    ComboBox {
+    Picker {
         id: box
         objectName: row.objectName + "Box"
         Layout.alignment: row.columns === 2 ? Qt.AlignRight : Qt.AlignLeft
         Layout.maximumWidth: row.width
-        implicitContentWidthPolicy: ComboBox.WidestText
         model: row.options
         currentIndex: row.currentIndex
         Accessible.name: row.text

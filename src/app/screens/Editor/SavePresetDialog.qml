@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Brevanta
 
-// Asks for a preset's name; shown while the editor's `savingPreset` is set.
-Dialog {
+// Asks for a preset's name; shown while the editor's `savingPreset` is set. The name field has
+// the keyboard from the moment the dialog opens, so nothing typed meanwhile is lost.
+AlertDialog {
     id: dialog
     objectName: "savePresetDialog"
 
@@ -11,30 +12,14 @@ Dialog {
 
     signal save()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
-    modal: true
     visible: editor.savingPreset
     title: Texts.t("profile.save", Texts.revision)
-    closePolicy: Popup.CloseOnEscape
-
-    background: Rectangle {
-        radius: Theme.radiusDialog
-        color: Theme.surface
-        border.width: Theme.outlineWidth
-        border.color: Theme.outline
-    }
-    header: Heading {
-        padding: Theme.paddingDialog
-        bottomPadding: 0
-        text: dialog.title
-    }
-    Overlay.modal: Rectangle { color: Theme.scrim }
+    focus: true
 
     TextField {
         objectName: "presetNameField"
         width: parent.width
+        focus: true
         text: dialog.editor.presetName
         placeholderText: Texts.t("name", Texts.revision)
         Accessible.name: Texts.t("name", Texts.revision)

@@ -171,7 +171,8 @@ void SourceAdjustmentModel::setGain(double gainDB) {
 }
 
 QString SourceAdjustmentModel::gainText() const {
-    return FormatRules::gainText(m_edit.gainDB, interfaceLocale());
+    // The device's format, like the typed numbers beside it.
+    return FormatRules::gainText(m_edit.gainDB, QLocale::system());
 }
 
 int SourceAdjustmentModel::formatIndex() const {

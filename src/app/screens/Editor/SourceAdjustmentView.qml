@@ -136,6 +136,12 @@ NavigationPage {
                     value: adjustment.fadeOutText
                     onCommitted: text => adjustment.typeFadeOut(text)
                 }
+                // The gain's title over its slider, as in the editor's form.
+                EditorValueRow {
+                    objectName: "adjustmentGain"
+                    text: Texts.t("gain", Texts.revision)
+                    value: adjustment.gainText
+                }
                 Slider {
                     objectName: "adjustmentGainSlider"
                     Layout.fillWidth: true
@@ -146,11 +152,6 @@ NavigationPage {
                     value: adjustment.gain
                     Accessible.name: Texts.t("gain", Texts.revision)
                     onMoved: adjustment.gain = value
-                }
-                EditorValueRow {
-                    objectName: "adjustmentGain"
-                    text: Texts.t("gain", Texts.revision)
-                    value: adjustment.gainText
                 }
             }
 

@@ -235,12 +235,11 @@ Page {
         property string value
         signal chosen(string chosen)
 
-        ComboBox {
+        Picker {
             objectName: picker.objectName + ".box"
             model: picker.choices
             textRole: "title"
             valueRole: "value"
-            implicitContentWidthPolicy: ComboBox.WidestText
             flat: true
             // Found afresh when the choices change with the language.
             currentIndex: picker.choices.findIndex(choice => choice.value === picker.value)
