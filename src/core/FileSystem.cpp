@@ -267,8 +267,15 @@ FileDescriptor FileSystem::createOrEmpty(const QString& path) const {
         fail(QStringLiteral("Creating %1"), path, injected);
     FileDescriptor file(::open(QFile::encodeName(path).constData(),
                                O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    // A file found in the way keeps its mode through the open; it is narrowed here.
-    if (!file.isOpen() || ::fchmod(file.get(), 0600) != 0)
+    if (!file.isOpen())
+        fail(QStringLiteral("Creating %1"), path, errno);
+    // A file found in the way keeps its mode through the open; it is narrowed here. Anything
+    // else found there (a device) is not the app's to change.
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        fail(QStringLiteral("Creating %1"), path, errno);
+    if (S_ISREG(status.st_mode) && (status.st_mode & 07777) != 0600 &&
+        ::fchmod(file.get(), 0600) != 0)
         fail(QStringLiteral("Creating %1"), path, errno);
     return file;
 }
