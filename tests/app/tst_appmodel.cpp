@@ -18,7 +18,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -737,9 +736,8 @@ void AppModelTest::convert_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("selected source") << true << false << QString();
     QTest::newRow("nothing selected") << false << false << text("error.missingSource");
-    // The platform's own message, after the file it could not replace.
-    QTest::newRow("queue cannot be saved")
-        << true << true << QString::fromLocal8Bit(strerror(ENOSPC));
+    // A disk with no room left reads as such, whichever save ran out of it.
+    QTest::newRow("queue cannot be saved") << true << true << text("error.diskFull");
 }
 
 // A conversion queues the selection, stops the preview and opens the queue; a refused one only

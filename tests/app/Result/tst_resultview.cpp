@@ -278,7 +278,11 @@ private slots:
                             QUrl::fromLocalFile(destination + QStringLiteral("/gone/Take.wav")));
         QMetaObject::invokeMethod(dialog, "accepted");
         QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
-        QVERIFY(text(app, "errorMessage").contains(QString::fromLocal8Bit(strerror(ENOENT))));
+        QCOMPARE(text(app, "errorMessage"),
+                 L("export.failed")
+                     .arg(QStringLiteral("Take.wav"),
+                          QDir::toNativeSeparators(destination + QStringLiteral("/gone")),
+                          L("export.failed.missing")));
         QCOMPARE(marked.count(), 0);
         QCOMPARE(TestFiles::entries(destination), (QStringList{numbered, taken}));
     }
