@@ -1,11 +1,10 @@
 #pragma once
 
 #include "AudioEncoder.h"
+#include "FileDescriptor.h"
 #include "LamePointer.h"
 
-#include "FileDescriptor.h"
 #include <QByteArray>
-
 #include <QString>
 
 #include <functional>
