@@ -14,6 +14,7 @@
 #include "Tone.h"
 #include "UuidText.h"
 #include "Watchdog.h"
+#include "WriterRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -369,15 +370,7 @@ private slots:
 
     // A work file is private from its first byte on, like the rest of the workspace, whatever
     // the umask: a conversion killed half-way leaves nothing others may read.
-    void workFilesAreOwnerOnly_data() {
-        QTest::addColumn<OutputFormat>("format");
-        QTest::addColumn<bool>("fastExtract");
-        QTest::newRow("mp3") << OutputFormat::mp3 << false;
-        QTest::newRow("m4a") << OutputFormat::m4a << false;
-        QTest::newRow("wav") << OutputFormat::wav << false;
-        QTest::newRow("aiff") << OutputFormat::aiff << false;
-        QTest::newRow("m4a extracted") << OutputFormat::m4a << true;
-    }
+    void workFilesAreOwnerOnly_data() { addWriterRows(); }
 
     void workFilesAreOwnerOnly() {
         QFETCH(OutputFormat, format);

@@ -3,6 +3,7 @@
 #include "FaultyFileSystem.h"
 #include "PrivateMount.h"
 #include "Watchdog.h"
+#include "WriterRows.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -180,13 +181,7 @@ void TestQueuePipeline::destroyedWhileConverting() {
 }
 
 void TestQueuePipeline::fullVolumeFailsAsDiskFull_data() {
-    QTest::addColumn<OutputFormat>("format");
-    QTest::addColumn<bool>("fastExtract");
-    QTest::newRow("mp3") << OutputFormat::mp3 << false;
-    QTest::newRow("m4a") << OutputFormat::m4a << false;
-    QTest::newRow("wav") << OutputFormat::wav << false;
-    QTest::newRow("aiff") << OutputFormat::aiff << false;
-    QTest::newRow("m4a extracted") << OutputFormat::m4a << true;
+    addWriterRows();
 }
 
 // The free-space check passes (the workspace's own volume has room) but "Temporary" fills up
