@@ -28,10 +28,17 @@ QString reason(int errorNumber) {
     }
 }
 
+// A name or path in its own direction, so that a right-to-left sentence around it leaves its
+// order alone (first strong isolate ... pop directional isolate).
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 } // namespace
 
 ExportError::ExportError(const QString& name, const QString& folder, int errorNumber)
     : m_errorNumber(errorNumber),
-      m_message(L(QStringLiteral("export.failed"))
-                    .arg(name, QDir::toNativeSeparators(folder), reason(errorNumber))
-                    .toUtf8()) {}
+      m_message(
+          L(QStringLiteral("export.failed"))
+              .arg(isolated(name), isolated(QDir::toNativeSeparators(folder)), reason(errorNumber))
+              .toUtf8()) {}

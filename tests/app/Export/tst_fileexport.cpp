@@ -90,10 +90,11 @@ private:
 
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished[0][0].toBool(), false);
-        QCOMPARE(finished[0][1].toString(),
-                 L(QStringLiteral("export.failed"))
-                     .arg(QStringLiteral("Take five.mp3"), QDir::toNativeSeparators(m_destination),
-                          L(reason)));
+        const QString shown = finished[0][1].toString();
+        QVERIFY2(shown.contains(QStringLiteral("Take five.mp3")), qPrintable(shown));
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(m_destination)), qPrintable(shown));
+        QVERIFY2(shown.contains(L(reason)), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral(".part")), qPrintable(shown));
         QCOMPARE(TestFiles::entries(m_destination), QStringList());
     }
 

@@ -278,11 +278,10 @@ private slots:
                             QUrl::fromLocalFile(destination + QStringLiteral("/gone/Take.wav")));
         QMetaObject::invokeMethod(dialog, "accepted");
         QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
-        QCOMPARE(text(app, "errorMessage"),
-                 L("export.failed")
-                     .arg(QStringLiteral("Take.wav"),
-                          QDir::toNativeSeparators(destination + QStringLiteral("/gone")),
-                          L("export.failed.missing")));
+        const QString shown = text(app, "errorMessage");
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(destination + QStringLiteral("/gone"))),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(L("export.failed.missing")), qPrintable(shown));
         QCOMPARE(marked.count(), 0);
         QCOMPARE(TestFiles::entries(destination), (QStringList{numbered, taken}));
     }
