@@ -12,10 +12,15 @@ QString describe(const char* action, int code) {
     return QString::fromUtf8(action) + QStringLiteral(": ") + QString::fromUtf8(text);
 }
 
+// FFmpeg hands on an errno as its negative; its own codes are tags far below any errno.
+int errnoOf(int code) {
+    return code < 0 && code > -4096 ? -code : 0;
+}
+
 } // namespace
 
 FFmpegError::FFmpegError(const char* action, int code)
-    : PlatformError(describe(action, code)), m_code(code) {}
+    : PlatformError(describe(action, code), errnoOf(code)), m_code(code) {}
 
 int checkFFmpeg(int result, const char* action) {
     if (result < 0)

@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "ConversionRecipe.h"
 #include "FileNames.h"
+#include "FileSystem.h"
 #include "MusicTags.h"
 #include "PlatformError.h"
 
@@ -17,10 +18,6 @@ namespace {
 constexpr qsizetype maxCoverBytes = 131072;
 constexpr int maxTagCharacters = 4096;
 constexpr std::size_t flushBufferBytes = 16384;
-
-PlatformError fileError(const char* action, const QFile& file) {
-    return PlatformError(QString::fromLatin1(action) + QStringLiteral(": ") + file.errorString());
-}
 
 void setTextFrame(lame_global_flags* lame, const char* frameID, const QString& value) {
     if (value.isEmpty())
@@ -49,13 +46,14 @@ void setCover(lame_global_flags* lame, const QByteArray& cover) {
 LameEncoder::LameEncoder(const QString& url, double rate, int channels,
                          const ConversionRecipe& recipe, const MusicTags& tags,
                          const std::optional<QByteArray>& cover)
-    : m_lame(lame_init()), m_file(url), m_channels(channels) {
+    : m_lame(lame_init()), m_path(url), m_channels(channels) {
     if (!m_lame)
         throw AudioError(AudioError::Code::encode);
-    if (QFile created(url); !created.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    try {
+        m_file = FileSystem::standard()->createOrEmpty(url);
+    } catch (const PlatformError&) {
         throw AudioError(AudioError::Code::diskFull);
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw fileError("Opening the MP3 file", m_file);
+    }
 
     lame_global_flags* lame = m_lame.get();
     lame_set_in_samplerate(lame, int(rate));
@@ -140,31 +138,27 @@ void LameEncoder::finish() {
 
     const std::size_t frameSize = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
     if (frameSize >= 1 && frameSize <= buffer.size()) {
-        if (!m_file.seek(0))
-            throw fileError("Seeking in the MP3 file", m_file);
         unsigned char head[10] = {};
-        const qint64 got = m_file.read(reinterpret_cast<char*>(head), sizeof head);
+        const ssize_t got = ::pread(m_file.get(), head, sizeof head, 0);
         if (got < 0)
-            throw fileError("Reading the MP3 file", m_file);
+            throw PlatformError::fromErrno(QStringLiteral("Reading the MP3 file"), errno);
         qint64 offset = 0;
         if (got == 10 && head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
             offset = 10 + ((qint64(head[6] & 0x7F) << 21) | ((head[7] & 0x7F) << 14) |
                            ((head[8] & 0x7F) << 7) | (head[9] & 0x7F));
         }
-        if (!m_file.seek(offset))
-            throw fileError("Seeking in the MP3 file", m_file);
+        if (::lseek(m_file.get(), offset, SEEK_SET) < 0)
+            throw PlatformError::fromErrno(QStringLiteral("Seeking in the MP3 file"), errno);
         writeBytes(buffer.data(), qint64(frameSize));
     }
 
-    if (::fsync(m_file.handle()) != 0)
-        throw PlatformError::fromErrno(QStringLiteral("Saving the MP3 file"), errno);
-    m_file.close();
-    if (m_file.error() != QFileDevice::NoError)
-        throw fileError("Closing the MP3 file", m_file);
+    FileSystem::standard()->sync(m_file, m_path);
+    if (::close(m_file.release()) != 0)
+        throw PlatformError::fromErrno(QStringLiteral("Closing the MP3 file"), errno);
     m_finished = true;
 }
 
 void LameEncoder::writeBytes(const unsigned char* data, qint64 size) {
-    if (size > 0 && m_file.write(reinterpret_cast<const char*>(data), size) != size)
-        throw fileError("Writing the MP3 file", m_file);
+    FileSystem::standard()->writeAll(
+        m_file, QByteArrayView(reinterpret_cast<const char*>(data), size), m_path);
 }

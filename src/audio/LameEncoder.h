@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AudioEncoder.h"
+#include "FileDescriptor.h"
 #include "LamePointer.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -18,8 +18,8 @@ struct MusicTags;
 // Xing/LAME information frame written back over its placeholder once the length is known.
 class LameEncoder final : public AudioEncoder {
 public:
-    // Creates or empties the file at url. Throws AudioError encode, diskFull, metadata or
-    // invalidSettings, or a PlatformError when the file cannot be opened or written.
+    // Creates or empties the file at url, owner-only. Throws AudioError encode, diskFull,
+    // metadata or invalidSettings, or a PlatformError when the file cannot be written.
     LameEncoder(const QString& url, double rate, int channels, const ConversionRecipe& recipe,
                 const MusicTags& tags, const std::optional<QByteArray>& cover);
 
@@ -42,7 +42,8 @@ private:
     void writeBytes(const unsigned char* data, qint64 size);
 
     LamePtr m_lame;
-    QFile m_file;
+    QString m_path;
+    FileDescriptor m_file;
     int m_channels;
     bool m_finished = false;
     qint64 m_framesStart = 0;

@@ -1,6 +1,8 @@
 #include "M4ARemuxer.h"
 
+#include "AudioError.h"
 #include "FFmpegError.h"
+#include "FFmpegOutputFile.h"
 #include "FFmpegPointers.h"
 
 #include <QFile>
@@ -39,6 +41,18 @@ void M4ARemuxer::setCover(const QByteArray& picture, AVCodecID codec, QSize size
 }
 
 int64_t M4ARemuxer::copy(AVFormatContext& input, int streamIndex, int64_t startOffset) const {
+    try {
+        return copyPackets(input, streamIndex, startOffset);
+    } catch (const FFmpegError& error) {
+        // Callers take any other failure of the copy for one of their own; this one is the disk's.
+        if (error.isOutOfSpace())
+            throw AudioError(AudioError::Code::diskFull);
+        throw;
+    }
+}
+
+int64_t M4ARemuxer::copyPackets(AVFormatContext& input, int streamIndex,
+                                int64_t startOffset) const {
     const QByteArray path = QFile::encodeName(m_destination);
     AVFormatContext* allocated = nullptr;
     checkFFmpeg(avformat_alloc_output_context2(&allocated, nullptr, "ipod", path.constData()),
@@ -73,7 +87,7 @@ int64_t M4ARemuxer::copy(AVFormatContext& input, int streamIndex, int64_t startO
         checkFFmpeg(av_dict_set(&output->metadata, key, value.constData(), 0),
                     "Setting a metadata item");
 
-    checkFFmpeg(avio_open(&output->pb, path.constData(), AVIO_FLAG_WRITE), "Creating the M4A file");
+    openOutputFile(&output->pb, m_destination, "Creating the M4A file");
     checkFFmpeg(avformat_write_header(output.get(), nullptr), "Writing the M4A header");
 
     const PacketPtr packet = newPacket();

@@ -29,10 +29,13 @@ public:
 
     // Copies the input's stream `streamIndex` with `startOffset` (in the stream's time base)
     // moved to zero. Returns the end of the last packet in the same units, after the shift.
-    // Throws FFmpegError; the destination may then hold a partial file.
+    // Throws AudioError diskFull when the volume has no room left, FFmpegError for any other
+    // failure; the destination may then hold a partial file.
     int64_t copy(AVFormatContext& input, int streamIndex, int64_t startOffset) const;
 
 private:
+    int64_t copyPackets(AVFormatContext& input, int streamIndex, int64_t startOffset) const;
+
     QString m_destination;
     QList<std::pair<const char*, QByteArray>> m_items;
     struct Cover {

@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "ConversionRecipe.h"
 #include "FFmpegError.h"
+#include "FFmpegOutputFile.h"
 #include "FFmpegPointers.h"
 
 #include <QFile>
@@ -137,8 +138,7 @@ NativeEncoder::Writer::Writer(const QString& path, int rate, int channels,
                 "Preparing the output file");
     m_stream->time_base = encoder->time_base;
 
-    checkFFmpeg(avio_open(&muxer->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE),
-                "Creating the output file");
+    openOutputFile(&muxer->pb, path, "Creating the output file");
     checkFFmpeg(avformat_write_header(muxer, nullptr), "Writing the output file");
 }
 

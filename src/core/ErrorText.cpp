@@ -3,12 +3,16 @@
 #include "AudioError.h"
 #include "CancellationError.h"
 #include "Localization.h"
+#include "PlatformError.h"
 
 QString errorText(const std::exception& error) {
     if (const auto* audio = dynamic_cast<const AudioError*>(&error))
         return audio->errorDescription();
     if (dynamic_cast<const CancellationError*>(&error))
         return L(QStringLiteral("error.cancelled"));
+    if (const auto* platform = dynamic_cast<const PlatformError*>(&error);
+        platform && platform->isOutOfSpace())
+        return AudioError(AudioError::Code::diskFull).errorDescription();
     return QString::fromUtf8(error.what());
 }
 

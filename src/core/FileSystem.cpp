@@ -188,13 +188,13 @@ FileSystem::ReadableFile FileSystem::openRegularFile(const QString& path) const 
     return file;
 }
 
-void FileSystem::copyFile(const QString& from, const QString& to) const {
-    copyFile(openRegularFile(from), from, to);
+void FileSystem::copyFile(const QString& from, const QString& to, Access access) const {
+    copyFile(openRegularFile(from), from, to, access);
 }
 
-void FileSystem::copyFile(const ReadableFile& source, const QString& from,
-                          const QString& to) const {
-    const FileDescriptor copy = createExclusive(to);
+void FileSystem::copyFile(const ReadableFile& source, const QString& from, const QString& to,
+                          Access access) const {
+    const FileDescriptor copy = createExclusive(to, access);
     RemoveUnlessKept cleanup(QFile::encodeName(to));
     std::vector<char> chunk(copyChunkBytes);
     for (;;) {
@@ -250,12 +250,32 @@ int FileSystem::attempt(Operation operation, const QString& path, Call call) con
     return result == 0 ? 0 : errno;
 }
 
-FileDescriptor FileSystem::createExclusive(const QString& path) const {
+FileDescriptor FileSystem::createExclusive(const QString& path, Access access) const {
     if (const int injected = injectedError(Operation::create, path))
         fail(QStringLiteral("Creating %1"), path, injected);
+    // The kernel takes the umask off 0666 as it would for any program the user runs.
+    const mode_t mode = access == Access::ownerOnly ? 0600 : 0666;
     FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!file.isOpen())
+        fail(QStringLiteral("Creating %1"), path, errno);
+    return file;
+}
+
+FileDescriptor FileSystem::createOrEmpty(const QString& path) const {
+    if (const int injected = injectedError(Operation::create, path))
+        fail(QStringLiteral("Creating %1"), path, injected);
+    FileDescriptor file(::open(QFile::encodeName(path).constData(),
+                               O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.isOpen())
+        fail(QStringLiteral("Creating %1"), path, errno);
+    // A file found in the way keeps its mode through the open; it is narrowed here. Anything
+    // else found there (a device) is not the app's to change.
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        fail(QStringLiteral("Creating %1"), path, errno);
+    if (S_ISREG(status.st_mode) && (status.st_mode & 07777) != 0600 &&
+        ::fchmod(file.get(), 0600) != 0)
         fail(QStringLiteral("Creating %1"), path, errno);
     return file;
 }

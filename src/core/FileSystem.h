@@ -16,6 +16,9 @@
 class FileSystem {
 public:
     enum class Operation { makeFolder, create, write, sync, rename, link, remove };
+    // Who may read a file the app creates: the account alone (everything the app keeps), or
+    // whoever the user's umask lets read a new file (a copy the user saves out of the app).
+    enum class Access { ownerOnly, userDefault };
 
     virtual ~FileSystem() = default;
 
@@ -50,15 +53,20 @@ public:
     // regular file is then refused with EINVAL.
     ReadableFile openRegularFile(const QString& path) const;
 
-    // Copies a regular file (following links) into a new owner-only file that may not exist yet.
-    // The copy is a new file with times of its own; one that fails part-way is removed again.
-    void copyFile(const QString& from, const QString& to) const;
+    // Copies a regular file (following links) into a new file that may not exist yet, owner-only
+    // unless told otherwise. The copy is a new file with times of its own; one that fails
+    // part-way is removed again.
+    void copyFile(const QString& from, const QString& to, Access access = Access::ownerOnly) const;
     // The same from a file opened above; `from` names it in errors.
-    void copyFile(const ReadableFile& source, const QString& from, const QString& to) const;
+    void copyFile(const ReadableFile& source, const QString& from, const QString& to,
+                  Access access = Access::ownerOnly) const;
 
-    // For files written piece by piece: a new owner-only file (refusing an existing one), whole
-    // writes at its position, and a flush of its content to the disk.
-    FileDescriptor createExclusive(const QString& path) const;
+    // For files written piece by piece: a new file (refusing an existing one), whole writes at
+    // its position, and a flush of its content to the disk.
+    FileDescriptor createExclusive(const QString& path, Access access = Access::ownerOnly) const;
+    // For a file the app keeps under a name of its own: the file emptied, or created, and
+    // owner-only either way, open for reading and writing.
+    FileDescriptor createOrEmpty(const QString& path) const;
     void writeAll(const FileDescriptor& file, QByteArrayView bytes, const QString& path) const;
     void sync(const FileDescriptor& file, const QString& path) const;
 

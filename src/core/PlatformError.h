@@ -15,6 +15,8 @@ public:
     QString message() const { return m_message; }
     // The errno the failure came with; 0 when it came from elsewhere.
     int errorNumber() const { return m_errorNumber; }
+    // Whether the volume had no room left for the write (or the user's quota was spent).
+    bool isOutOfSpace() const;
 
     // The message of errno, prefixed with what was being done.
     static PlatformError fromErrno(const QString& action, int error);

@@ -3,6 +3,7 @@
 #include "AudioError.h"
 #include "AudioPipeline.h"
 #include "FFmpegError.h"
+#include "FFmpegOutputFile.h"
 #include "FFmpegPointers.h"
 #include "OpusPCMStream.h"
 #include "UuidText.h"
@@ -44,8 +45,7 @@ public:
         codec.bits_per_coded_sample = 32;
         codec.block_align = m_frameBytes;
         m_stream->time_base = AVRational{1, previewRate};
-        checkFFmpeg(avio_open(&muxer->pb, localPath.constData(), AVIO_FLAG_WRITE),
-                    "Creating the preview file");
+        openOutputFile(&muxer->pb, path, "Creating the preview file");
         checkFFmpeg(avformat_write_header(muxer, nullptr), "Writing the preview file");
     }
 

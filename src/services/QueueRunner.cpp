@@ -4,6 +4,7 @@
 #include "BatchCoordinator.h"
 #include "BlockingCall.h"
 #include "CancellationError.h"
+#include "PlatformError.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -128,6 +129,9 @@ void QueueRunner::bookFailure(const QUuid& id, const std::exception_ptr& failure
         code = rawValue(AudioError::Code::cancelled);
     } catch (const AudioError& error) {
         code = error.rawValue();
+    } catch (const PlatformError& error) {
+        code =
+            rawValue(error.isOutOfSpace() ? AudioError::Code::diskFull : AudioError::Code::encode);
     } catch (...) {
         code = rawValue(AudioError::Code::encode);
     }

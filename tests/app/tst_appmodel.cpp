@@ -18,7 +18,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -748,9 +747,8 @@ void AppModelTest::convert_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("selected source") << true << false << false << QString();
     QTest::newRow("nothing selected") << false << false << false << text("error.missingSource");
-    // The platform's own message, after the file it could not replace.
-    QTest::newRow("queue cannot be saved")
-        << true << true << false << QString::fromLocal8Bit(strerror(ENOSPC));
+    // A disk with no room left reads as such, whichever save ran out of it.
+    QTest::newRow("queue cannot be saved") << true << true << false << text("error.diskFull");
     // A merge needs two selected sources: one alone is split as without it.
     QTest::newRow("merge flag with one source") << true << false << true << QString();
 }

@@ -14,17 +14,22 @@
 #include "Tone.h"
 #include "UuidText.h"
 #include "Watchdog.h"
+#include "WriterRows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -361,6 +366,35 @@ private slots:
         QCOMPARE(workFiles(), QStringList());
         QCOMPARE(TestFiles::entries(m_workspace.library()), library);
         QVERIFY(!hasRecord(job.id));
+    }
+
+    // A work file is private from its first byte on, like the rest of the workspace, whatever
+    // the umask: a conversion killed half-way leaves nothing others may read.
+    void workFilesAreOwnerOnly_data() { addWriterRows(); }
+
+    void workFilesAreOwnerOnly() {
+        QFETCH(OutputFormat, format);
+        QFETCH(bool, fastExtract);
+        ConversionRecipe recipe = recipeFor(format);
+        recipe.fastExtract = fastExtract;
+        QSet<uint> modes;
+        const auto look = [&](const PipelineProgress&) {
+            for (const QString& name : workFiles()) {
+                struct stat status {};
+                const QByteArray path =
+                    QFile::encodeName(m_workspace.temporary() + QLatin1Char('/') + name);
+                if (::stat(path.constData(), &status) == 0)
+                    modes.insert(uint(status.st_mode & 07777));
+            }
+        };
+        const mode_t before = ::umask(022);
+        std::optional<LibraryItem> item;
+        const QString ended =
+            outcome([&] { item = run(jobOf({fastExtract ? m_aac : m_tone}, recipe), look); });
+        ::umask(before);
+        QCOMPARE(ended, "ok");
+        m_workspace.acknowledgePromotion(item->id);
+        QCOMPARE(modes, QSet<uint>{0600});
     }
 
     void fastExtractionCopiesTheAacTrack() {

@@ -1,8 +1,10 @@
 #include "AppLanguage.h"
 #include "AudioError.h"
+#include "ErrorText.h"
 #include "IsolatedHome.h"
 #include "JobState.h"
 #include "Localization.h"
+#include "PlatformError.h"
 #include "TextCatalog.h"
 #include "UserDefaults.h"
 
@@ -10,6 +12,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -180,6 +184,27 @@ private slots:
             keys << "state." + rawValue(state);
         for (const QString& key : keys)
             QVERIFY2(catalog.text("en", key) != key, qPrintable(key));
+    }
+
+    // A write the volume had no room for reads as the disk-full text wherever it failed; any
+    // other failure of the OS keeps the OS's words.
+    void outOfSpaceReadsAsDiskFull_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("no space") << ENOSPC << true;
+        QTest::newRow("quota spent") << EDQUOT << true;
+        QTest::newRow("drive failing") << EIO << false;
+    }
+
+    void outOfSpaceReadsAsDiskFull() {
+        QFETCH(int, error);
+        QFETCH(bool, diskFull);
+        setLanguage("de");
+        const PlatformError failure =
+            PlatformError::fromErrno(QStringLiteral("Writing /tmp/work.wav"), error);
+        QCOMPARE(errorText(failure) == L("error.diskFull"), diskFull);
+        if (!diskFull)
+            QCOMPARE(errorText(failure), failure.message());
     }
 
     void lReadsTheShippedTables() {

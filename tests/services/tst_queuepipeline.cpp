@@ -1,7 +1,9 @@
 #include "CoordinatorHarness.h"
 #include "DecodedAudio.h"
 #include "FaultyFileSystem.h"
+#include "PrivateMount.h"
 #include "Watchdog.h"
+#include "WriterRows.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -9,7 +11,8 @@
 #include <algorithm>
 
 // The coordinator over the real pipeline: a queue converts to the end while the main thread
-// keeps serving its event loop, and so does the recovery while it hashes a large output.
+// keeps serving its event loop, and so does the recovery while it hashes a large output; a volume
+// that fills up is told as such whichever step wrote last.
 
 class TestQueuePipeline : public QObject {
     Q_OBJECT
@@ -20,7 +23,16 @@ private slots:
     void recoveryHashesOffTheMainThread();
     void takenLibraryNameFailsWithValidation();
     void destroyedWhileConverting();
+    void fullVolumeFailsAsDiskFull_data();
+    void fullVolumeFailsAsDiskFull();
 };
+
+namespace {
+
+// Before any thread starts, so that the pipeline's threads share the test's mounts.
+const QString mountsUnavailable = PrivateMount::available();
+
+} // namespace
 
 void TestQueuePipeline::queueRunsToTheEnd() {
     const QTemporaryDir dir;
@@ -167,6 +179,47 @@ void TestQueuePipeline::destroyedWhileConverting() {
     QVERIFY(Harness::postedEventsHandled());
     QCOMPARE(Harness::storedSnapshot(workspace).jobs[0].state, JobState::converting);
     QVERIFY(TestFiles::entries(workspace.library()).isEmpty());
+}
+
+void TestQueuePipeline::fullVolumeFailsAsDiskFull_data() {
+    addWriterRows();
+}
+
+// The free-space check passes (the workspace's own volume has room) but "Temporary" fills up
+// during the encode: the job fails as diskFull, not as the encoder's catch-all, and leaves no
+// work file behind.
+void TestQueuePipeline::fullVolumeFailsAsDiskFull() {
+    QFETCH(OutputFormat, format);
+    QFETCH(bool, fastExtract);
+    if (!mountsUnavailable.isEmpty())
+        QSKIP(qPrintable(mountsUnavailable));
+    const QTemporaryDir dir;
+    const Workspace workspace(dir.filePath(QStringLiteral("root")));
+    workspace.prepare();
+    MediaSource source;
+    if (fastExtract) {
+        MediaFixtures(workspace.sources())
+            .write(QStringLiteral("Music.m4a"), MediaFixtures::Format::m4a,
+                   makeTone(3 * 44100, 2, 44100, 440, 0.5f), 44100, 2);
+        source = MediaProbe().inspect(workspace.sources() + QStringLiteral("/Music.m4a"),
+                                      QStringLiteral("Music.m4a"), QStringLiteral("Music.m4a"));
+    } else {
+        source = Harness::toneSource(workspace, QStringLiteral("Tone.wav"), 3);
+    }
+    ConversionJob job = Harness::jobFor(source, format);
+    job.recipe.fastExtract = fastExtract;
+    Harness::writeSnapshot(workspace, {job});
+    const PrivateMount full = PrivateMount::small(workspace.temporary(), 8 * 1024);
+
+    BatchCoordinator coordinator(workspace);
+    Harness::settle(coordinator);
+    coordinator.run();
+    QVERIFY(
+        QTest::qWaitFor([&] { return coordinator.jobs()[0].state == JobState::failed; }, 30'000));
+    QCOMPARE(coordinator.jobs()[0].errorCode, std::optional<QString>("diskFull"));
+    QStringList left = TestFiles::entries(workspace.temporary());
+    left.removeAll(QStringLiteral("CACHEDIR.TAG"));
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestQueuePipeline)

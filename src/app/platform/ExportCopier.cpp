@@ -1,5 +1,6 @@
 #include "ExportCopier.h"
 
+#include "ExportError.h"
 #include "PlatformError.h"
 #include "UuidText.h"
 
@@ -48,11 +49,13 @@ QStringList ExportCopier::copy(const QStringList& files, const QString& folder,
 
 QString ExportCopier::copyOne(const QString& file, const QString& folder,
                               const QString& name) const {
+    // A library file that cannot be read is the app's own trouble, told as the OS tells it.
+    const FileSystem::ReadableFile source = m_fileSystem->openRegularFile(file);
     const QString prefix = folder + QLatin1Char('/');
     const QString temporary =
         prefix + QLatin1Char('.') + uuidText(QUuid::createUuid()) + QStringLiteral(".part");
     try {
-        m_fileSystem->copyFile(file, temporary);
+        m_fileSystem->copyFile(source, file, temporary, FileSystem::Access::userDefault);
         m_fileSystem->syncFile(temporary);
         for (int number = 1; number <= lastNumber; ++number) {
             const QString target = prefix + numberedName(name, number);
@@ -64,15 +67,21 @@ QString ExportCopier::copyOne(const QString& file, const QString& folder,
                     throw;
             }
         }
-        throw PlatformError::fromErrno(
-            QStringLiteral("Naming a copy of %1 in %2").arg(name, folder), EEXIST);
+        throw ExportError(name, folder, EEXIST);
+    } catch (const PlatformError& error) {
+        removeUnfinished(temporary);
+        throw ExportError(name, folder, error.errorNumber());
     } catch (...) {
-        if (QFileInfo::exists(temporary)) {
-            try {
-                m_fileSystem->remove(temporary);
-            } catch (const PlatformError&) { // the first failure is the one to tell
-            }
-        }
+        removeUnfinished(temporary);
         throw;
+    }
+}
+
+void ExportCopier::removeUnfinished(const QString& temporary) const {
+    if (!QFileInfo::exists(temporary))
+        return;
+    try {
+        m_fileSystem->remove(temporary);
+    } catch (const PlatformError&) { // the first failure is the one to tell
     }
 }

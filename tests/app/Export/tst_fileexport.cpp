@@ -1,11 +1,12 @@
 #include "AppModel.h"
 #include "ErrorText.h"
 #include "ExportCopier.h"
+#include "ExportError.h"
 #include "FaultyFileSystem.h"
 #include "FileExporter.h"
 #include "IsolatedHome.h"
 #include "Localization.h"
-#include "PlatformError.h"
+#include "PrivateMount.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 
@@ -15,10 +16,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 
 using Operation = FileSystem::Operation;
 Q_DECLARE_METATYPE(Operation)
@@ -35,6 +37,9 @@ std::shared_ptr<FaultyFileSystem> failing(const QString& folder, Operation faile
         return ++*seen == nth ? error : 0;
     });
 }
+
+// Before any thread starts, so that the exporter's threads share the test's mounts.
+const QString mountsUnavailable = PrivateMount::available();
 
 } // namespace
 
@@ -53,6 +58,44 @@ private:
         const QString path = m_sources + QLatin1Char('/') + folder + QLatin1Char('/') + name;
         TestFiles::write(path, TestFiles::randomBytes(3000, qHash(path)));
         return path;
+    }
+
+    static uint modeOf(const QString& path) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return 0;
+        return uint(status.st_mode & 07777);
+    }
+
+    static void refusalLanguages() {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"en", "de", "ar", "ja"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+
+    // Saves a file of `bytes` into the destination through the screen's exporter, as the
+    // interface in `language` would, and checks the refusal it reports.
+    void refusedWith(const QString& language, qsizetype bytes, const QString& reason) {
+        const IsolatedHome home;
+        UserDefaults().setValue(QStringLiteral("language"), language);
+        const QString file = m_sources + QStringLiteral("/Take five.mp3");
+        TestFiles::write(file, TestFiles::randomBytes(bytes, 5));
+        AppModel model(Workspace::live());
+        FileExporter exporter;
+        exporter.setApp(&model);
+        QSignalSpy finished(&exporter, &FileExporter::finished);
+
+        exporter.exportFiles(QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(file)}),
+                             QUrl::fromLocalFile(m_destination), false);
+
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished[0][0].toBool(), false);
+        const QString shown = finished[0][1].toString();
+        QVERIFY2(shown.contains(QStringLiteral("Take five.mp3")), qPrintable(shown));
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(m_destination)), qPrintable(shown));
+        QVERIFY2(shown.contains(L(reason)), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral(".part")), qPrintable(shown));
+        QCOMPARE(TestFiles::entries(m_destination), QStringList());
     }
 
 private slots:
@@ -147,7 +190,7 @@ private slots:
     }
 
     // Any step that fails leaves the folder as it was, the copies that had landed included, and
-    // tells the OS's reason.
+    // names the folder and the reason, never the hidden name the copy was written under.
     void failureLeavesNothing_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("nth");
@@ -169,22 +212,70 @@ private slots:
         try {
             copier.copy(paths, m_destination);
             QFAIL("the copy succeeded");
-        } catch (const PlatformError& failure) {
+        } catch (const ExportError& failure) {
             QCOMPARE(failure.errorNumber(), error);
-            QVERIFY(failure.message().contains(QString::fromLocal8Bit(std::strerror(error))));
+            QVERIFY2(failure.message().contains(QDir::toNativeSeparators(m_destination)),
+                     qPrintable(failure.message()));
+            QVERIFY2(!failure.message().contains(QStringLiteral(".part")),
+                     qPrintable(failure.message()));
         }
         QCOMPARE(TestFiles::entries(m_destination), QStringList{"a.mp3"});
         QCOMPARE(TestFiles::read(m_destination + QStringLiteral("/a.mp3")), "keep");
     }
 
-    // The same through the OS's own refusal, where permissions bind this process.
+    // The OS's own refusals, as the user meets them: a read-only folder and a volume too full for
+    // the copy, for root as well. The message names the file and the folder the user picked and
+    // says why in the interface language; nothing stays behind.
+    void readOnlyFolderRefuses_data() { refusalLanguages(); }
     void readOnlyFolderRefuses() {
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind root");
-        QVERIFY(QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::ExeOwner));
-        QVERIFY_THROWS_EXCEPTION(
-            PlatformError, ExportCopier().copy({source(QStringLiteral("a.mp3"))}, m_destination));
-        QVERIFY(TestFiles::entries(m_destination).isEmpty());
+        QFETCH(QString, language);
+        std::optional<PrivateMount> readOnly;
+        QString reason = QStringLiteral("export.failed.readOnly");
+        if (mountsUnavailable.isEmpty()) {
+            readOnly.emplace(PrivateMount::readOnly(m_destination));
+        } else if (::geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(m_destination, QFile::ReadOwner | QFile::ExeOwner));
+            reason = QStringLiteral("export.failed.permission");
+        } else {
+            QSKIP(qPrintable(mountsUnavailable));
+        }
+        refusedWith(language, 3000, reason);
+    }
+
+    void fullVolumeRefuses_data() { refusalLanguages(); }
+    void fullVolumeRefuses() {
+        QFETCH(QString, language);
+        if (!mountsUnavailable.isEmpty())
+            QSKIP(qPrintable(mountsUnavailable));
+        const PrivateMount small = PrivateMount::small(m_destination, 64 * 1024);
+        refusedWith(language, 256 * 1024, QStringLiteral("export.failed.full"));
+    }
+
+    // A copy is the user's file: its mode is the one the user's umask gives a new file. What the
+    // app keeps for itself stays owner-only under the same umask.
+    void copyModeFollowsUmask_data() {
+        QTest::addColumn<uint>("mask");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("022") << 022u << 0644u;
+        QTest::newRow("077") << 077u << 0600u;
+    }
+
+    void copyModeFollowsUmask() {
+        QFETCH(uint, mask);
+        QFETCH(uint, mode);
+        const QString file = source(QStringLiteral("a.mp3"));
+        const mode_t before = ::umask(mode_t(mask));
+        QStringList copies;
+        try {
+            copies = ExportCopier().copy({file}, m_destination);
+            FileSystem::standard()->copyFile(file, m_dir.filePath(QStringLiteral("kept.mp3")));
+        } catch (...) {
+            ::umask(before);
+            throw;
+        }
+        ::umask(before);
+        QCOMPARE(modeOf(copies.first()), mode);
+        QCOMPARE(modeOf(m_dir.filePath(QStringLiteral("kept.mp3"))), 0600u);
     }
 
     // The screen's side: the copy runs away from the main thread and its outcome arrives as a
@@ -201,7 +292,7 @@ private slots:
         QTest::newRow("to a picked name") << false << "Music/Take two.mp3" << true << true
                                           << QString() << QStringList{"Take two.mp3"};
         QTest::newRow("read-only folder")
-            << true << "Music" << false << false << QString::fromLocal8Bit(std::strerror(EROFS))
+            << true << "Music" << false << false << QStringLiteral("export.failed.readOnly")
             << QStringList();
         QTest::newRow("not a local place") << false << "https://example.com/Music" << false << false
                                            << QStringLiteral("export.not.local") << QStringList();
@@ -233,12 +324,10 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished[0][0].toBool(), exported);
         const QString shown = finished[0][1].toString();
-        if (text.startsWith(QStringLiteral("error.")) || text.startsWith(QStringLiteral("export.")))
-            QCOMPARE(shown, L(text));
-        else if (text.isEmpty())
+        if (text.isEmpty())
             QVERIFY(shown.isEmpty());
         else
-            QVERIFY2(shown.contains(text), qPrintable(shown));
+            QVERIFY2(shown.contains(L(text)), qPrintable(shown));
         QCOMPARE(TestFiles::entries(m_destination), landed);
     }
 

@@ -304,7 +304,10 @@ private slots:
             FallbackChooser::accept(dialog);
         });
         QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
-        QVERIFY(text(app, "errorMessage").contains(QString::fromLocal8Bit(strerror(ENOENT))));
+        const QString shown = text(app, "errorMessage");
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(destination + QStringLiteral("/gone"))),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(L("export.failed.missing")), qPrintable(shown));
         QCOMPARE(marked.count(), 0);
         QCOMPARE(listed(), sorted({QStringLiteral("Other"), numbered, taken}));
     }
