@@ -112,7 +112,7 @@ void ConversionRecipe::validated(double duration) const {
         if (!isLossy(format))
             throw AudioError(AudioError::Code::invalidSettings,
                              QStringLiteral("error.size.lossless"),
-                             {QStringLiteral("size.target")});
+                             {L(QStringLiteral("size.target"))});
     }
     if (splitSeconds)
         require(std::isfinite(*splitSeconds) && *splitSeconds >= 0.1, "split.seconds");
