@@ -36,6 +36,13 @@ SheetPage {
         anchors.bottom: bar.visible ? bar.top : parent.bottom
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        // A drag that starts on the position slider moves the playhead, not the page.
+        Binding {
+            target: scroll.contentItem
+            property: "interactive"
+            value: false
+            when: positionSlider.pressed
+        }
 
         ColumnLayout {
             id: column
@@ -154,6 +161,8 @@ SheetPage {
                 Layout.fillWidth: true
                 from: 0
                 to: result.sliderEnd
+                // Time runs from left to right, as in the waveform above.
+                LayoutMirroring.enabled: false
                 Accessible.name: Texts.t("position", Texts.revision)
                 onMoved: result.seek(value)
                 // Follows the player, except under the user's hand.
