@@ -226,11 +226,13 @@ private slots:
                 .toPoint();
         };
         QTest::mousePress(app.window(), Qt::LeftButton, {}, at(0));
-        // A hand drifts a little up as it drags.
+        // The hand slips upwards as the drag starts, then goes along the slider.
+        const QPoint slip(0, -12);
+        QTest::mouseMove(app.window(), at(0) + slip + QPoint(3, 0));
         constexpr int steps = 16;
         for (int step = 1; step <= steps; ++step)
-            QTest::mouseMove(app.window(), at(0.75 * step / steps) - QPoint(0, step));
-        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, at(0.75) - QPoint(0, steps));
+            QTest::mouseMove(app.window(), at(0.75 * step / steps) + slip);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, at(0.75) + slip);
         QTRY_VERIFY(qAbs(app.model().playback()->position() - 2.25) < 0.1);
         QCOMPARE(scroller->property("contentY").toDouble(), place);
     }

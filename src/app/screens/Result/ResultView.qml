@@ -36,13 +36,6 @@ SheetPage {
         anchors.bottom: bar.visible ? bar.top : parent.bottom
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
-        // A drag that starts on the position slider moves the playhead, not the page.
-        Binding {
-            target: scroll.contentItem
-            property: "interactive"
-            value: false
-            when: positionSlider.pressed
-        }
 
         ColumnLayout {
             id: column
