@@ -212,13 +212,13 @@ void LibraryViewTest::renameAndDeleteReachTheDisk() {
     rightClick(app, QStringLiteral("libraryRow0"));
     QTRY_VERIFY(app.opened(QStringLiteral("itemMenu")));
     app.click(QStringLiteral("renameItem"));
-    QTRY_VERIFY(app.opened(QStringLiteral("renameDialog")));
-    QCOMPARE(app.find(QStringLiteral("renameField"))->property("text").toString(),
+    QTRY_VERIFY(app.opened(QStringLiteral("itemRenameDialog")));
+    QCOMPARE(app.find(QStringLiteral("itemRenameField"))->property("text").toString(),
              QStringLiteral("Take 10"));
     QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
     typeText(app, QStringLiteral("Sunrise: final"));
-    app.click(QStringLiteral("renameSave"));
-    QTRY_VERIFY(app.closed(QStringLiteral("renameDialog")));
+    app.click(QStringLiteral("itemRenameSave"));
+    QTRY_VERIFY(app.closed(QStringLiteral("itemRenameDialog")));
     const QString renamed =
         workspace.library() + QStringLiteral("/Sunrise_ final-") + idText + QStringLiteral(".mp3");
     QTRY_VERIFY(QFile::exists(renamed));
@@ -513,7 +513,8 @@ void LibraryViewTest::renders() {
         rightClick(app, first + QStringLiteral("1"));
         QTRY_VERIFY(app.opened(QStringLiteral("itemMenu")));
         app.click(state == u"rename" ? QStringLiteral("renameItem") : QStringLiteral("deleteItem"));
-        QTRY_VERIFY(app.opened(state + QStringLiteral("Dialog")));
+        QTRY_VERIFY(app.opened(state == u"rename" ? QStringLiteral("itemRenameDialog")
+                                                  : QStringLiteral("deleteDialog")));
     } else if (state == u"menu") {
         app.click(QStringLiteral("libraryActions"));
         QTRY_VERIFY(app.opened(QStringLiteral("libraryMenu")));

@@ -351,14 +351,14 @@ Page {
 
     AlertDialog {
         id: renameDialog
-        objectName: "renameDialog"
+        objectName: "itemRenameDialog"
         visible: library.renaming
         title: Texts.t("rename", Texts.revision)
         onOpened: contentItem.forceActiveFocus()
         onClosed: library.cancelRename()
 
         contentItem: TextField {
-            objectName: "renameField"
+            objectName: "itemRenameField"
             placeholderText: Texts.t("name", Texts.revision)
             text: library.title
             selectByMouse: true
@@ -369,14 +369,14 @@ Page {
         footer: DialogButtonBox {
             background: null
             Button {
-                objectName: "renameCancel"
+                objectName: "itemRenameCancel"
                 text: Texts.t("cancel", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: renameDialog.reject()
             }
             Button {
-                objectName: "renameSave"
+                objectName: "itemRenameSave"
                 text: Texts.t("save", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
