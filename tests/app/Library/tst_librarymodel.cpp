@@ -269,11 +269,13 @@ void LibraryModelTest::rowsShowDetailAndSelectionSymbols() {
     Screen screen(threeItems);
     LibraryItemList& list = *screen.library.items();
     const QHash<int, QByteArray> roles = list.roleNames();
-    QCOMPARE(list.entry(0, 0).value(QStringLiteral("detail")).toString(),
-             QStringLiteral("MP3 · 1:01 · 3 KB"));
-    QCOMPARE(list.entry(1, 0).value(QStringLiteral("detail")).toString(),
-             QStringLiteral("M4A · 1:01:40 · 5 KB"));
-    QVERIFY(list.entry(3, 0).isEmpty());
+    const auto detail = [&](int row) {
+        return list.data(list.index(row), roles.key("detail")).toString();
+    };
+    // A value never breaks over two lines: only the separators do.
+    QCOMPARE(detail(0), QStringLiteral("MP3 · 1:01 · 3\u00a0KB"));
+    QCOMPARE(detail(1), QStringLiteral("M4A · 1:01:40 · 5\u00a0KB"));
+    QCOMPARE(list.widestDetail(), QStringLiteral("MP3 · 1:01:40 · 3\u00a0KB"));
     const auto symbols = [&] {
         QStringList shown;
         for (int row = 0; row < list.rowCount(); ++row)
@@ -292,8 +294,7 @@ void LibraryModelTest::rowsShowDetailAndSelectionSymbols() {
     UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("ar"));
     screen.library.setRevision(1);
     QCOMPARE(changed.size(), 1);
-    QVERIFY(list.entry(0, 0).value(QStringLiteral("detail")).toString() !=
-            QStringLiteral("MP3 · 1:01 · 3 KB"));
+    QVERIFY(detail(0) != QStringLiteral("MP3 · 1:01 · 3\u00a0KB"));
 }
 
 void LibraryModelTest::selectionOutlivesSearchesButNotSelectMode() {

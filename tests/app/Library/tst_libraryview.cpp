@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QList<LibraryFixture::Entry> fiveItems{
@@ -36,6 +38,28 @@ QStringList rowTitles(const AppHarness& app) {
         titles.append(shown ? shown->property("text").toString() : QString());
     }
     return titles;
+}
+
+// The titles the list's rows show, from the top: every row item it holds, as a screen reader
+// finds them.
+QStringList shownTitles(const AppHarness& app) {
+    const QQuickItem* list = app.item(QStringLiteral("libraryList"));
+    QList<const QQuickItem*> rows;
+    for (const QQuickItem* child :
+         list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (child->property("itemId").isValid() && child->isVisible())
+            rows.append(child);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const QQuickItem* a, const QQuickItem* b) { return a->y() < b->y(); });
+    QStringList titles;
+    for (const QQuickItem* row : rows)
+        titles.append(row->property("title").toString());
+    return titles;
+}
+
+QQuickItem* card(const AppHarness& app, int index) {
+    return app.item(QStringLiteral("libraryCard") + QString::number(index));
 }
 
 void rightClick(const AppHarness& app, const QString& name) {
@@ -113,6 +137,9 @@ private slots:
     void fullSwipeAsksToDelete();
     void selectedItemsPackIntoAZipOthersRead();
     void gridOfCardsOpensTheResult();
+    void listFollowsSortsAcrossLayoutChanges();
+    void gridKeepsItsPlaceAndColumns();
+    void gridCardsKeepOneHeight();
     void renders_data();
     void renders();
 };
@@ -187,13 +214,13 @@ void LibraryViewTest::renameAndDeleteReachTheDisk() {
     rightClick(app, QStringLiteral("libraryRow0"));
     QTRY_VERIFY(app.opened(QStringLiteral("itemMenu")));
     app.click(QStringLiteral("renameItem"));
-    QTRY_VERIFY(app.opened(QStringLiteral("renameDialog")));
-    QCOMPARE(app.find(QStringLiteral("renameField"))->property("text").toString(),
+    QTRY_VERIFY(app.opened(QStringLiteral("itemRenameDialog")));
+    QCOMPARE(app.find(QStringLiteral("itemRenameField"))->property("text").toString(),
              QStringLiteral("Take 10"));
     QTest::keyClick(app.window(), Qt::Key_A, Qt::ControlModifier);
     typeText(app, QStringLiteral("Sunrise: final"));
-    app.click(QStringLiteral("renameSave"));
-    QTRY_VERIFY(app.closed(QStringLiteral("renameDialog")));
+    app.click(QStringLiteral("itemRenameSave"));
+    QTRY_VERIFY(app.closed(QStringLiteral("itemRenameDialog")));
     const QString renamed =
         workspace.library() + QStringLiteral("/Sunrise_ final-") + idText + QStringLiteral(".mp3");
     QTRY_VERIFY(QFile::exists(renamed));
@@ -336,16 +363,116 @@ void LibraryViewTest::gridOfCardsOpensTheResult() {
     QVERIFY(first->mapToScene({0, 0}).x() < second->mapToScene({0, 0}).x());
 
     app.click(QStringLiteral("libraryCard2"));
-    QTRY_VERIFY(app.opened(QStringLiteral("resultSheet")));
+    QTRY_VERIFY(app.opened(QStringLiteral("libraryResultSheet")));
     QTRY_COMPARE(app.find(QStringLiteral("resultView"))->property("itemId").toString(),
                  uuidText(written[2].id));
     app.press(Qt::Key_Escape);
-    QTRY_VERIFY(app.closed(QStringLiteral("resultSheet")));
+    QTRY_VERIFY(app.closed(QStringLiteral("libraryResultSheet")));
 
     // Narrow, two columns still fit.
     app.window()->resize(400, 900);
     QTRY_VERIFY(app.shows(QStringLiteral("libraryCard1")));
     QTRY_COMPARE(app.item(QStringLiteral("libraryGrid"))->property("columns").toInt(), 2);
+}
+
+// Sorted twice, then shown as a grid and as a list again: the list holds each item once, in the
+// chosen order.
+void LibraryViewTest::listFollowsSortsAcrossLayoutChanges() {
+    AppHarness app({1040, 1000},
+                   [](const Workspace& workspace) { LibraryFixture::write(workspace, fiveItems); });
+    showLibrary(app);
+    QTRY_COMPARE(shownTitles(app).size(), 5);
+    chooseSort(app, QStringLiteral("date"));
+    chooseSort(app, QStringLiteral("name"));
+    const QStringList byName{"Café – 東京",
+                             "Rehearsal on Tuesday evening with the whole band, second half after "
+                             "the break",
+                             "Take 2", "Take 10", "Überfahrt"};
+    QTRY_COMPARE(shownTitles(app), byName);
+    fromMenu(app, QStringLiteral("gridToggle"));
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryCard4")));
+    fromMenu(app, QStringLiteral("gridToggle"));
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryList")));
+    QTRY_VERIFY(app.settled());
+    QCOMPARE(shownTitles(app), byName);
+    chooseSort(app, QStringLiteral("size"));
+    QTRY_COMPARE(shownTitles(app),
+                 (QStringList{byName[1], "Café – 東京", "Überfahrt", "Take 10", "Take 2"}));
+}
+
+// A last row that is not full keeps its cards in the columns above them; items going from the
+// library leave the grid where it stood.
+void LibraryViewTest::gridKeepsItsPlaceAndColumns() {
+    QList<LibraryFixture::Entry> many;
+    for (int k = 0; k < 55; ++k)
+        many.append({QStringLiteral("Memo ") + QString::number(k), OutputFormat::mp3, 30, 1000});
+    QList<LibraryItem> written;
+    AppHarness app({1040, 740}, [&](const Workspace& workspace) {
+        written = LibraryFixture::write(workspace, many);
+    });
+    app.settings().setLibraryGrid(true);
+    showLibrary(app);
+    QQuickItem* grid = app.item(QStringLiteral("libraryGrid"));
+    QTRY_VERIFY(grid && app.shows(QStringLiteral("libraryCard0")));
+    const int columns = grid->property("columns").toInt();
+    QCOMPARE(columns, 4);
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryCard54")) && app.settled());
+    for (int below = 52; below < 55; ++below)
+        QCOMPARE(card(app, below)->mapToScene({0, 0}).x(),
+                 card(app, below - columns)->mapToScene({0, 0}).x());
+
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, 20),
+                              Q_ARG(int, 1 /* GridView.Beginning */));
+    QTRY_VERIFY(app.settled());
+    const double place = grid->property("contentY").toDouble();
+    QVERIFY(place > 0);
+    // Three items go from the library elsewhere: the grid has one row less.
+    for (int k = 0; k < 3; ++k)
+        app.model().batch()->deleteItem(written[k]);
+    QTRY_COMPARE(grid->property("count").toInt(), 52);
+    QTRY_VERIFY(app.settled());
+    QCOMPARE(grid->property("contentY").toDouble(), place);
+    QVERIFY(app.shows(QStringLiteral("libraryCard20")));
+}
+
+// A title of 200 characters ends in an ellipsis on its second line, so its card is as tall as
+// every other; the detail line wraps between values, never inside one.
+void LibraryViewTest::gridCardsKeepOneHeight() {
+    const QString longTitle = QStringLiteral("Field recording ").repeated(13).left(200);
+    AppHarness app({1040, 1000}, [&](const Workspace& workspace) {
+        LibraryFixture::write(workspace, {{QStringLiteral("Short"), OutputFormat::mp3, 12, 290'000},
+                                          {QStringLiteral("Take 2"), OutputFormat::wav, 5, 100},
+                                          {QStringLiteral("Take 3"), OutputFormat::wav, 5, 100},
+                                          {QStringLiteral("Take 4"), OutputFormat::wav, 5, 100},
+                                          {longTitle, OutputFormat::aiff, 3'725, 61'200'000}});
+    });
+    app.settings().setLibraryGrid(true);
+    showLibrary(app);
+    QTRY_VERIFY(app.shows(QStringLiteral("libraryCard4")) && app.settled());
+    QCOMPARE(app.item(QStringLiteral("libraryGrid"))->property("columns").toInt(), 4);
+    const QQuickItem* longCard = card(app, 4);
+    QCOMPARE(longCard->findChild<QQuickItem*>(QStringLiteral("itemTitle"))->property("text"),
+             longTitle);
+    const QQuickItem* title = longCard->findChild<QQuickItem*>(QStringLiteral("itemTitle"));
+    QCOMPARE(title->property("lineCount").toInt(), 2);
+    QVERIFY(title->property("truncated").toBool());
+    for (int index = 0; index < 4; ++index)
+        QCOMPARE(card(app, index)->height(), longCard->height());
+    // Every line of every card lies inside it.
+    for (int index = 0; index < 5; ++index) {
+        const QQuickItem* shown = card(app, index);
+        for (const char* name : {"itemTitle", "itemDetail"}) {
+            const QQuickItem* text = shown->findChild<QQuickItem*>(QLatin1String(name));
+            const QRectF area = text->mapRectToItem(shown, text->boundingRect());
+            QVERIFY2(area.bottom() <= shown->height() && area.top() >= 0, name);
+        }
+    }
+    const QString detail = card(app, 0)
+                               ->findChild<QQuickItem*>(QStringLiteral("itemDetail"))
+                               ->property("text")
+                               .toString();
+    QCOMPARE(detail, QStringLiteral("MP3 · 0:12 · 290\u00a0KB"));
 }
 
 void LibraryViewTest::renders_data() {
@@ -397,7 +524,8 @@ void LibraryViewTest::renders() {
         rightClick(app, first + QStringLiteral("1"));
         QTRY_VERIFY(app.opened(QStringLiteral("itemMenu")));
         app.click(state == u"rename" ? QStringLiteral("renameItem") : QStringLiteral("deleteItem"));
-        QTRY_VERIFY(app.opened(state + QStringLiteral("Dialog")));
+        QTRY_VERIFY(app.opened(state == u"rename" ? QStringLiteral("itemRenameDialog")
+                                                  : QStringLiteral("deleteDialog")));
     } else if (state == u"menu") {
         app.click(QStringLiteral("libraryActions"));
         QTRY_VERIFY(app.opened(QStringLiteral("libraryMenu")));

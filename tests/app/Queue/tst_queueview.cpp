@@ -106,6 +106,7 @@ private slots:
     void conversionGoesThroughTheQueue();
     void runningJobShowsProgressAndCancels();
     void earlierRunsJobsWaitForResume();
+    void rowsStayAsTheProgressGoes();
     void renders_data();
     void renders();
 };
@@ -260,6 +261,25 @@ void QueueViewTest::earlierRunsJobsWaitForResume() {
     QTRY_VERIFY(!app.shows(QStringLiteral("queueProgress")));
     // Nothing waits any more.
     QCOMPARE(barText(app, "pauseQueue"), L(QStringLiteral("pause.after.file")));
+}
+
+// The progress section going leaves every row where it was, so a click aimed at a row lands on
+// it.
+void QueueViewTest::rowsStayAsTheProgressGoes() {
+    AppHarness app({1040, 1400}, everyKindOfJob);
+    app.model().batch()->run();
+    app.model().setShowQueue(true);
+    QTRY_VERIFY(app.opened(QStringLiteral("queueSheet")));
+    QTRY_VERIFY(app.shows(QStringLiteral("queueProgress")) && app.settled());
+    const auto top = [&] { return inRow(app, 0, QStringLiteral("jobName"))->mapToScene({0, 0}); };
+    const QPointF before = top();
+    // The running job ends: its row keeps its place and only grows by its error line below.
+    app.model().batch()->cancel(app.model().batch()->jobs().last().id);
+    QTRY_VERIFY(!app.shows(QStringLiteral("queueProgress")));
+    QTRY_VERIFY(rowShows(app, 0, QStringLiteral("retryJob")) && app.settled());
+    QCOMPARE(top(), before);
+    clickInRow(app, 0, QStringLiteral("retryJob"));
+    QTRY_VERIFY(app.shows(QStringLiteral("queueProgress")));
 }
 
 void QueueViewTest::renders_data() {

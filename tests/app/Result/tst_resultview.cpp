@@ -19,16 +19,12 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -36,6 +32,7 @@ namespace {
 const QSize tall(1040, 1200);
 
 const QUuid itemId(QStringLiteral("{6F1D2C3B-4A59-4E8D-9C7B-1A2B3C4D5E6F}"));
+const QString sheet = QStringLiteral("libraryResultSheet");
 
 LibraryItem libraryItem(bool withLoudness) {
     LibraryItem item;
@@ -116,36 +113,21 @@ private:
 
 } // namespace
 
-// The result sheet in the real window: presented as the library and the queue present it, over
-// the test run's own audio server.
+// The result sheet in the real window, opened from the library, over the test run's own audio
+// server.
 class ResultViewTest : public QObject {
     Q_OBJECT
 
 private:
-    // The sheet with the item's result screen, as a screen of the app presents it; the caller
-    // drops it before the window.
-    std::unique_ptr<QObject> present(AppHarness& app) {
-        QQmlEngine* engine = qmlEngine(app.window());
-        QQmlComponent component(engine);
-        component.setData(QStringLiteral("import Brevanta\n"
-                                         "Sheet { objectName: \"presentedResult\"; shown: true;\n"
-                                         "  onDismissed: shown = false;\n"
-                                         "  page: ResultView { itemId: \"%1\" } }")
-                              .arg(uuidText(itemId))
-                              .toUtf8(),
-                          QUrl());
-        std::unique_ptr<QObject> sheet(component.beginCreate(engine->rootContext()));
-        if (!sheet)
-            qFatal("%s", qPrintable(component.errorString()));
-        sheet->setParent(app.window()->contentItem());
-        component.completeCreate();
-        return sheet;
+    // The item's result sheet, opened from its row in the library.
+    void present(AppHarness& app) {
+        app.model().setTab(2);
+        app.click(QStringLiteral("libraryRow0"));
     }
 
-    std::unique_ptr<QObject> open(AppHarness& app) {
-        std::unique_ptr<QObject> sheet = present(app);
-        [&] { QTRY_VERIFY(app.opened(QStringLiteral("presentedResult"))); }();
-        return sheet;
+    void open(AppHarness& app) {
+        present(app);
+        QTRY_VERIFY(app.opened(sheet));
     }
 
     QString file(const AppHarness& app) const {
@@ -160,7 +142,7 @@ private slots:
 
     void showsTheItemAndListens() {
         AppHarness app(tall, library(true));
-        const auto sheet = open(app);
+        open(app);
         QCOMPARE(text(app, "resultStatus"), L("output.ready"));
         QTRY_VERIFY(enabled(app, "resultListen"));
         QVERIFY(enabled(app, "saveToFiles"));
@@ -198,7 +180,7 @@ private slots:
     void leavingStopsPlayback() {
         QFETCH(QString, way);
         AppHarness app(tall, library(false));
-        const auto sheet = open(app);
+        open(app);
         QTRY_VERIFY(enabled(app, "resultListen"));
         app.click(QStringLiteral("resultListen"));
         QTRY_VERIFY(app.model().playback()->isPlaying());
@@ -206,15 +188,83 @@ private slots:
             app.click(QStringLiteral("toolbarAction"));
         else
             app.press(Qt::Key_Escape);
-        QTRY_VERIFY(app.closed(QStringLiteral("presentedResult")));
-        QVERIFY(!sheet->property("shown").toBool());
+        QTRY_VERIFY(app.closed(sheet));
         QVERIFY(!app.model().playback()->isPlaying());
         QVERIFY(app.model().playback()->loadedURL().isEmpty());
     }
 
+    // The file plays as it is, whatever speed the editor listened at; that speed is the editor's
+    // again once the sheet closes.
+    void playsAtNormalSpeed() {
+        AppHarness app(tall, library(false));
+        app.model().playback()->setRate(2);
+        open(app);
+        QTRY_VERIFY(enabled(app, "resultListen"));
+        app.click(QStringLiteral("resultListen"));
+        QTRY_VERIFY(app.model().playback()->isPlaying());
+        QCOMPARE(app.model().playback()->rate(), 1.0f);
+        app.click(QStringLiteral("toolbarAction"));
+        QTRY_VERIFY(app.closed(sheet));
+        QCOMPARE(app.model().playback()->rate(), 2.0f);
+    }
+
+    // Where the page scrolls, a drag along the position slider moves the playhead, and the page
+    // stays where it was.
+    void positionSliderDragsInAScrollingPage() {
+        AppHarness app({400, 640}, library(true));
+        open(app);
+        QTRY_VERIFY(enabled(app, "resultListen"));
+        QQuickItem* scroller =
+            app.item(QStringLiteral("resultScroll"))->property("contentItem").value<QQuickItem*>();
+        const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+        QVERIFY(end > 0);
+        scroller->setProperty("contentY", end);
+        QQuickItem* slider = app.item(QStringLiteral("resultPosition"));
+        QTRY_VERIFY(app.shows(QStringLiteral("resultPosition")) && app.settled());
+        const double place = scroller->property("contentY").toDouble();
+        const double left = slider->property("leftPadding").toDouble();
+        const double right = slider->property("rightPadding").toDouble();
+        const auto at = [&](double fraction) {
+            const QQuickItem* handle = slider->property("handle").value<QQuickItem*>();
+            const double travel = slider->width() - left - right - handle->width();
+            return slider
+                ->mapToScene({left + handle->width() / 2 + travel * fraction, slider->height() / 2})
+                .toPoint();
+        };
+        QTest::mousePress(app.window(), Qt::LeftButton, {}, at(0));
+        // The hand slips upwards as the drag starts, then goes along the slider.
+        const QPoint slip(0, -12);
+        QTest::mouseMove(app.window(), at(0) + slip + QPoint(3, 0));
+        constexpr int steps = 16;
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(app.window(), at(0.75 * step / steps) + slip);
+        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, at(0.75) + slip);
+        QTRY_VERIFY(qAbs(app.model().playback()->position() - 2.25) < 0.1);
+        QCOMPARE(scroller->property("contentY").toDouble(), place);
+    }
+
+    // Right to left, the slider's handle runs the way the waveform's playhead does: left to
+    // right.
+    void positionRunsLeftToRightInArabic() {
+        AppHarness app(tall, library(false));
+        app.settings().setLanguage(QStringLiteral("ar"));
+        open(app);
+        QTRY_VERIFY(enabled(app, "resultListen"));
+        app.model().playback()->seek(2.5);
+        QQuickItem* slider = app.item(QStringLiteral("resultPosition"));
+        QTRY_COMPARE(slider->property("value").toDouble(), 2.5);
+        QTRY_VERIFY(app.settled());
+        const QQuickItem* handle = slider->property("handle").value<QQuickItem*>();
+        const double handleAt =
+            (handle->mapToScene({handle->width() / 2, 0}).x() - slider->mapToScene({0, 0}).x()) /
+            slider->width();
+        // Five sixths of the way, from the left.
+        QVERIFY2(handleAt > 0.7, qPrintable(QString::number(handleAt)));
+    }
+
     void lostFileShowsTheLoadError() {
         AppHarness app(tall, library(true, false));
-        const auto sheet = open(app);
+        open(app);
         QTRY_COMPARE(text(app, "resultStatus"), L("error.missingSource"));
         QVERIFY(!enabled(app, "resultListen"));
         QVERIFY(!enabled(app, "saveToFiles"));
@@ -229,9 +279,9 @@ private slots:
     // nothing enabled.
     void cancelledLoadShowsNothing() {
         AppHarness app(tall, library(false));
-        const auto sheet = present(app);
+        present(app);
         app.model().playback()->stop();
-        QTRY_VERIFY(app.opened(QStringLiteral("presentedResult")));
+        QTRY_VERIFY(app.opened(sheet));
         QCOMPARE(text(app, "resultStatus"), L("output.ready"));
         QVERIFY(!enabled(app, "resultListen"));
         QVERIFY(!app.model().error());
@@ -254,7 +304,7 @@ private slots:
         });
         const QString destination =
             QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/../Music");
-        const auto sheet = open(app);
+        open(app);
         const auto save = [&](const std::function<void(QFileDialog*)>& choose) {
             app.click(QStringLiteral("saveToFiles"));
             QFileDialog* dialog = FallbackChooser::shown();
@@ -316,7 +366,7 @@ private slots:
     // does not answer says so in the alert. Sharing marks nothing exported.
     void shareMenu() {
         AppHarness app(tall, library(false));
-        const auto sheet = open(app);
+        open(app);
         QTRY_VERIFY(enabled(app, "share"));
         app.click(QStringLiteral("share"));
         QTRY_VERIFY(app.opened(QStringLiteral("shareMenu")));
@@ -354,7 +404,7 @@ private slots:
     void titleDragsTheFileOutAsACopy() {
         QFETCH(bool, withFile);
         AppHarness app(tall, library(false, withFile));
-        const auto sheet = open(app);
+        open(app);
         if (withFile)
             QTRY_VERIFY(enabled(app, "resultListen"));
         else
@@ -414,10 +464,10 @@ private slots:
         QFETCH(QString, state);
         AppHarness app(RenderTable::size(), library(withLoudness, state != u"lost"));
         RenderTable::apply(app);
-        const auto sheet = present(app);
+        present(app);
         if (state == u"loading")
             app.model().playback()->stop();
-        QTRY_VERIFY(app.opened(QStringLiteral("presentedResult")));
+        QTRY_VERIFY(app.opened(sheet));
         if (state == u"ready" || state == u"share")
             QTRY_VERIFY(app.shows("resultWaveform"));
         if (state == u"lost")

@@ -51,6 +51,8 @@ private slots:
     void tabsFollowTheModelInBothLayouts_data();
     void tabsFollowTheModelInBothLayouts();
     void resizingKeepsTheTab();
+    void wideningShowsTheScreenOnceAndKeepsItsSheet_data();
+    void wideningShowsTheScreenOnceAndKeepsItsSheet();
     void sheetsFollowTheirFlags();
     void alertShowsAndDismissalClearsTheError();
     void quickToolSetsTheRecipeAndOpensThePicker();
@@ -107,6 +109,53 @@ void WindowTest::resizingKeepsTheTab() {
     app.window()->resize(1040, 740);
     QTRY_VERIFY(app.item(QStringLiteral("splitLayout")));
     QTRY_VERIFY(app.shows(QStringLiteral("libraryView")));
+}
+
+void WindowTest::wideningShowsTheScreenOnceAndKeepsItsSheet_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("resultOpen");
+    QTest::newRow("tools") << 1 << "toolsView" << false;
+    QTest::newRow("library") << 2 << "libraryView" << false;
+    QTest::newRow("settings") << 3 << "settingsView" << false;
+    QTest::newRow("library with a result open") << 2 << "libraryView" << true;
+}
+
+// From narrow to wide, the screen stands alone in the detail column, with no way back to a
+// second copy; a result sheet open over it stays open, as the screen it belongs to.
+void WindowTest::wideningShowsTheScreenOnceAndKeepsItsSheet() {
+    QFETCH(int, tab);
+    QFETCH(QString, screen);
+    QFETCH(bool, resultOpen);
+    AppHarness app({420, 740}, [](const Workspace& workspace) {
+        workspace.prepare();
+        LibraryItem item;
+        item.title = QStringLiteral("Take");
+        item.fileName = QStringLiteral("Take.mp3");
+        workspace.save(QueueSnapshot{{}, {item}}, QStringLiteral("queue-library.json"));
+    });
+    app.click(QStringLiteral("tab") + QString::number(tab));
+    QTRY_VERIFY(app.shows(screen));
+    const QObject* shown = app.find(screen);
+    if (resultOpen) {
+        app.click(QStringLiteral("libraryRow0"));
+        QTRY_VERIFY(app.opened(QStringLiteral("libraryResultSheet")));
+    }
+    app.window()->resize(1040, 740);
+    QTRY_VERIFY(app.item(QStringLiteral("splitLayout")));
+    QTRY_VERIFY(app.settled());
+    const QObject* stack = app.find(QStringLiteral("detail"))->property("stack").value<QObject*>();
+    QCOMPARE(stack->property("depth").toInt(), 1);
+    QCOMPARE(stack->property("currentItem").value<QObject*>(), shown);
+    QCOMPARE(app.opened(QStringLiteral("libraryResultSheet")), resultOpen);
+    if (resultOpen) {
+        QCOMPARE(app.find(QStringLiteral("resultTitle"))->property("text").toString(),
+                 QStringLiteral("Take"));
+        app.click(QStringLiteral("toolbarAction"));
+        QTRY_VERIFY(app.closed(QStringLiteral("libraryResultSheet")));
+    }
+    QVERIFY(app.shows(screen));
+    QCOMPARE(stack->property("depth").toInt(), 1);
 }
 
 void WindowTest::sheetsFollowTheirFlags() {

@@ -106,7 +106,8 @@ QQuickItem* AppHarness::item(const QString& name) const {
 
 bool AppHarness::shows(const QString& name) const {
     QQuickItem* found = item(name);
-    if (!found || !found->isVisible())
+    // An item out of the window (a bar's control of a page no bar holds) shows nowhere.
+    if (!found || !found->isVisible() || found->window() != window())
         return false;
     const QRectF area = found->mapRectToScene(found->boundingRect());
     return area.intersects(QRectF(QPointF(0, 0), window()->size()));

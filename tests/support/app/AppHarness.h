@@ -41,7 +41,7 @@ public:
     // Searches objects and visual items alike; null when nothing carries the name.
     QObject* find(const QString& name) const;
     QQuickItem* item(const QString& name) const;
-    // The item exists, is visible and lies at least partly inside the window.
+    // The item exists, is visible in the window and lies at least partly inside it.
     bool shows(const QString& name) const;
     // A popup or dialog fully open, or fully closed (also when it does not exist): neither while
     // its transition runs.

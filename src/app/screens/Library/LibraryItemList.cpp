@@ -4,14 +4,13 @@
 #include "Localization.h"
 #include "UuidText.h"
 
+#include <QStringList>
+
 #include <optional>
 
 LibraryItemList::LibraryItemList(QObject* parent) : QAbstractListModel(parent) {
-    // Every change of the rows tells the bindings that read them through `entry`.
-    const auto note = [this] {
-        ++m_changes;
-        emit changed();
-    };
+    // Every change of the rows may change the widest detail line.
+    const auto note = [this] { emit changed(); };
     connect(this, &QAbstractItemModel::rowsInserted, this, note);
     connect(this, &QAbstractItemModel::rowsRemoved, this, note);
     connect(this, &QAbstractItemModel::rowsMoved, this, note);
@@ -84,6 +83,18 @@ std::optional<QList<bool>> keptRows(const QList<LibraryItem>& longer,
     return kept;
 }
 
+QStringList detailParts(const LibraryItem& item) {
+    // Each value stays on one line: a detail line too long for its row wraps between values.
+    QStringList parts{formatTitle(item.format), timeText(item.duration), sizeText(item.bytes)};
+    for (QString& part : parts)
+        part.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return parts;
+}
+
+QString detailLine(const QStringList& parts) {
+    return L(QStringLiteral("library.detail")).arg(parts.at(0), parts.at(1), parts.at(2));
+}
+
 } // namespace
 
 void LibraryItemList::replace(const QList<LibraryItem>& items) {
@@ -94,8 +105,8 @@ void LibraryItemList::replace(const QList<LibraryItem>& items) {
     } else if (const std::optional<QList<bool>> old = keptRows(items, m_items)) {
         insertRunsExcept(items, *old);
     } else {
-        // Every row out, then the new ones in, rather than a reset: the view keeps the rows it
-        // made for reuse, where a reset would make each shown row anew.
+        // Every row out, then the new ones in: a view hears of each change as rows going and
+        // coming, as with every other change.
         if (!m_items.isEmpty()) {
             beginRemoveRows({}, 0, int(m_items.size()) - 1);
             m_items.clear();
@@ -172,15 +183,16 @@ QString LibraryItemList::symbol(const LibraryItem& item) const {
                                          : QStringLiteral("circle");
 }
 
-QVariantMap LibraryItemList::entry(int row, int) const {
-    QVariantMap roles;
-    if (row < 0 || row >= count())
-        return roles;
-    const QModelIndex at = index(row);
-    const QHash<int, QByteArray> names = roleNames();
-    for (auto name = names.begin(); name != names.end(); ++name)
-        roles.insert(QString::fromLatin1(name.value()), data(at, name.key()));
-    return roles;
+QString LibraryItemList::widestDetail() const {
+    QStringList widest(3);
+    for (const LibraryItem& item : m_items) {
+        const QStringList parts = detailParts(item);
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            if (parts.at(part).size() > widest.at(part).size())
+                widest[part] = parts.at(part);
+        }
+    }
+    return detailLine(widest);
 }
 
 int LibraryItemList::rowCount(const QModelIndex& parent) const {
@@ -197,8 +209,7 @@ QVariant LibraryItemList::data(const QModelIndex& index, int role) const {
     case TitleRole:
         return item.title;
     case DetailRole:
-        return L(QStringLiteral("library.detail"))
-            .arg(formatTitle(item.format), timeText(item.duration), sizeText(item.bytes));
+        return detailLine(detailParts(item));
     case SymbolRole:
         return symbol(item);
     default:

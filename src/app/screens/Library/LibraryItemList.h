@@ -6,7 +6,6 @@
 #include <QQmlEngine>
 #include <QSet>
 #include <QUuid>
-#include <QVariantMap>
 
 // The library screen's shown items, one row each, for the list and the grid. A change of the
 // library reaches the view row by row (an inserted, removed, moved or changed row), so the view
@@ -15,9 +14,9 @@
 class LibraryItemList : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    // Counts every change of the rows, for bindings that read rows through `entry`.
-    Q_PROPERTY(int changes READ changes NOTIFY changed)
+    // A detail line of the longest format, duration and size among the rows: the room every
+    // row's detail line fits in.
+    Q_PROPERTY(QString widestDetail READ widestDetail NOTIFY changed)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, DetailRole, SymbolRole };
@@ -26,7 +25,7 @@ public:
 
     const QList<LibraryItem>& items() const { return m_items; }
     int count() const { return int(m_items.size()); }
-    int changes() const { return m_changes; }
+    QString widestDetail() const;
 
     // Makes the rows those items, in that order, through the fewest row changes it finds.
     void update(const QList<LibraryItem>& items);
@@ -38,10 +37,6 @@ public:
     void setMarks(bool selecting, const QSet<QUuid>& selection);
     // The detail lines again, in the interface language.
     void refreshTexts();
-
-    // The roles of the row by name; an empty map past the rows. `changes` is taken only so that a
-    // binding reads the row again after every change.
-    Q_INVOKABLE QVariantMap entry(int row, int changes) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -59,5 +54,4 @@ private:
     QList<LibraryItem> m_items;
     bool m_selecting = false;
     QSet<QUuid> m_selection;
-    int m_changes = 0;
 };

@@ -10,6 +10,9 @@ RowLayout {
     property string symbol
     property string title
     property string detail
+    // Where rows must keep one height, as in a grid: the title ends in an ellipsis after this many
+    // lines. No limit while 0.
+    property int titleLines: 0
 
     spacing: Theme.spacingCard
 
@@ -29,11 +32,15 @@ RowLayout {
             text: row.title
             // A name without spaces still wraps rather than running out of the row.
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            maximumLineCount: row.titleLines > 0 ? row.titleLines : undefined
+            elide: Text.ElideRight
         }
         Caption {
             objectName: "itemDetail"
             text: row.detail
             font.pixelSize: Theme.caption
+            // Its values never break: the line wraps between them only.
+            wrapMode: Text.WordWrap
         }
     }
 }

@@ -11,7 +11,6 @@ Page {
     id: page
     objectName: "libraryView"
 
-    // The layouts make rows only while they show.
     readonly property bool showsList: !library.empty && !Settings.libraryGrid
     readonly property bool showsGrid: !library.empty && Settings.libraryGrid
 
@@ -144,14 +143,13 @@ Page {
         }
     }
 
+    // Each layout makes rows only while it shows.
     ListView {
-        id: list
         objectName: "libraryList"
         anchors.fill: parent
         visible: page.showsList
         model: page.showsList ? library.items : null
         clip: true
-        reuseItems: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         delegate: SwipeDelegate {
@@ -237,84 +235,84 @@ Page {
         }
     }
 
-    // Rows of cards, as many columns as fit at the narrowest column width; each row is as tall as
-    // its tallest card, so no title is cut.
-    ListView {
+    // Cards in as many columns as fit at the narrowest column width, all as tall as the longest
+    // detail line needs beside a title of at most two lines.
+    GridView {
         id: grid
         objectName: "libraryGrid"
-
-        readonly property real cellSpacing: Theme.spacingInline
-        readonly property real rowWidth: width - leftMargin - rightMargin
-        readonly property int columns: Math.max(1, Math.floor((rowWidth + cellSpacing)
-                                                              / (Theme.gridColumnMinimum + cellSpacing)))
-        readonly property real cellWidth: (rowWidth - (columns - 1) * cellSpacing) / columns
-
         anchors.fill: parent
         visible: page.showsGrid
-        model: page.showsGrid ? Math.ceil(library.items.count / columns) : 0
-        spacing: Theme.gridRowSpacing
-        topMargin: Theme.paddingControlSide
-        bottomMargin: Theme.paddingControlSide
-        leftMargin: Theme.paddingControlSide
-        rightMargin: Theme.paddingControlSide
+
+        readonly property real cellSpacing: Theme.spacingInline
+        readonly property int columns: Math.max(1, Math.floor((width - leftMargin - rightMargin)
+                                                              / (Theme.gridColumnMinimum + cellSpacing)))
+
+        model: page.showsGrid ? library.items : null
+        // Half the spacing lies around each card, so the margins give the rest.
+        leftMargin: Theme.paddingControlSide - cellSpacing / 2
+        rightMargin: leftMargin
+        topMargin: Theme.paddingControlSide - Theme.gridRowSpacing / 2
+        bottomMargin: topMargin
+        cellWidth: (width - leftMargin - rightMargin) / columns
+        cellHeight: measure.implicitHeight + Theme.gridRowSpacing
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        delegate: RowLayout {
-            id: gridRow
+        // Never shown: as wide as a card, holding the widest detail line of the rows.
+        CardContent {
+            id: measure
+            visible: false
+            width: grid.cellWidth - grid.cellSpacing
+            title: "\n"
+            detail: library.items.widestDetail
+        }
+
+        delegate: Item {
+            id: cell
             required property int index
-            width: grid.rowWidth
-            spacing: grid.cellSpacing
+            required property string itemId
+            required property string title
+            required property string detail
+            required property string symbol
 
-            Repeater {
-                model: grid.columns
-                Card {
-                    id: card
-                    required property int index
-                    readonly property int position: gridRow.index * grid.columns + index
-                    readonly property var entry: library.items.entry(position, library.items.changes)
+            width: grid.cellWidth
+            height: grid.cellHeight
 
-                    objectName: "libraryCard" + position
-                    visible: entry.itemId !== undefined
-                    Layout.fillWidth: false
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: grid.cellWidth
-                    padding: 0
+            Card {
+                objectName: "libraryCard" + cell.index
+                x: grid.cellSpacing / 2
+                y: Theme.gridRowSpacing / 2
+                width: parent.width - grid.cellSpacing
+                height: parent.height - Theme.gridRowSpacing
+                padding: 0
 
-                    ItemDelegate {
-                        id: cell
-                        width: parent.width
-                        height: parent.height
-                        padding: Theme.spacingGroup
-                        topPadding: Theme.spacingGroup + Theme.itemPadding
-                        bottomPadding: Theme.spacingGroup + Theme.itemPadding
-                        text: card.entry.title ?? ""
-                        contentItem: LibraryRow {
-                            symbol: card.entry.symbol ?? ""
-                            title: card.entry.title ?? ""
-                            detail: card.entry.detail ?? ""
+                CardContent {
+                    id: content
+                    width: parent.width
+                    height: parent.height
+                    symbol: cell.symbol
+                    title: cell.title
+                    detail: cell.detail
+                    background: Rectangle {
+                        radius: Theme.radiusCard
+                        color: content.down ? Theme.tintPressed : "transparent"
+                        FocusRing {
+                            visible: content.visualFocus
+                            innerRadius: Theme.radiusCard
                         }
-                        background: Rectangle {
-                            radius: Theme.radiusCard
-                            color: cell.down ? Theme.tintPressed : "transparent"
-                            FocusRing {
-                                visible: cell.visualFocus
-                                innerRadius: Theme.radiusCard
-                            }
-                        }
+                    }
 
-                        onClicked: library.activate(card.entry.itemId)
-                        onPressAndHold: itemMenu.show(card.entry.itemId, cell,
-                                                      Qt.point(pressX, pressY))
-                        Keys.onMenuPressed: itemMenu.show(card.entry.itemId, cell,
-                                                          Qt.point(0, height))
-                        Keys.onDeletePressed: library.beginDelete(card.entry.itemId)
-                        MouseArea {
-                            anchors.fill: parent
-                            acceptedButtons: Qt.RightButton
-                            onClicked: mouse => itemMenu.show(card.entry.itemId, cell,
-                                                              Qt.point(mouse.x, mouse.y))
-                        }
+                    onClicked: library.activate(cell.itemId)
+                    onPressAndHold: itemMenu.show(cell.itemId, content,
+                                                  Qt.point(content.pressX, content.pressY))
+                    Keys.onMenuPressed: itemMenu.show(cell.itemId, content,
+                                                      Qt.point(0, content.height))
+                    Keys.onDeletePressed: library.beginDelete(cell.itemId)
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.RightButton
+                        onClicked: mouse => itemMenu.show(cell.itemId, content,
+                                                          Qt.point(mouse.x, mouse.y))
                     }
                 }
             }
@@ -353,14 +351,14 @@ Page {
 
     AlertDialog {
         id: renameDialog
-        objectName: "renameDialog"
+        objectName: "itemRenameDialog"
         visible: library.renaming
         title: Texts.t("rename", Texts.revision)
         onOpened: contentItem.forceActiveFocus()
         onClosed: library.cancelRename()
 
         contentItem: TextField {
-            objectName: "renameField"
+            objectName: "itemRenameField"
             placeholderText: Texts.t("name", Texts.revision)
             text: library.title
             selectByMouse: true
@@ -371,14 +369,14 @@ Page {
         footer: DialogButtonBox {
             background: null
             Button {
-                objectName: "renameCancel"
+                objectName: "itemRenameCancel"
                 text: Texts.t("cancel", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: renameDialog.reject()
             }
             Button {
-                objectName: "renameSave"
+                objectName: "itemRenameSave"
                 text: Texts.t("save", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
@@ -420,26 +418,10 @@ Page {
         }
     }
 
-    Sheet {
-        objectName: "resultSheet"
-        shown: library.openItemId !== ""
+    ResultSheet {
+        objectName: "libraryResultSheet"
+        itemId: library.openItemId
         onDismissed: library.openItemId = ""
-        page: Page {
-            title: (result.item as Page)?.title ?? ""
-            background: null
-            Loader {
-                id: result
-                readonly property string shown: library.openItemId
-                anchors.fill: parent
-                // A result screen of its own for each item opened, gone as the sheet closes.
-                onShownChanged: {
-                    if (shown === "")
-                        setSource("")
-                    else
-                        setSource("ResultView.qml", { itemId: shown })
-                }
-            }
-        }
     }
 
     ExportPicker {
@@ -459,6 +441,24 @@ Page {
         target: library
         function onSaveRequested() { savePicker.open() }
         function onArchiveMade() { archivePicker.open() }
+    }
+
+    // One card's button: an item's row whose title takes at most two lines.
+    component CardContent: ItemDelegate {
+        id: card
+        property string symbol
+        property string title
+        property string detail
+        padding: Theme.spacingGroup
+        topPadding: Theme.spacingGroup + Theme.itemPadding
+        bottomPadding: Theme.spacingGroup + Theme.itemPadding
+        text: title
+        contentItem: LibraryRow {
+            symbol: card.symbol
+            title: card.title
+            detail: card.detail
+            titleLines: 2
+        }
     }
 
     component SortItem: MenuItem {

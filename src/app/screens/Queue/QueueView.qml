@@ -4,16 +4,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanta
 
-// The batch queue: the running job's progress, then every job, newest first, each with the one
-// action its state allows; the queue pauses after the running file, and resumes.
+// The batch queue: every job, newest first, each with the one action its state allows, and the
+// running job's progress; the queue pauses after the running file, and resumes.
 NavigationPage {
     id: queue
     objectName: "queueView"
 
     // The library item whose result sheet is open; empty while none is.
     property string result: ""
-    // The item the sheet shows, kept while the sheet closes.
-    property string shownResult: ""
 
     title: Texts.t("queue", Texts.revision)
     background: Rectangle { color: Theme.background }
@@ -34,27 +32,6 @@ NavigationPage {
         anchors.fill: parent
         spacing: 0
 
-        Card {
-            objectName: "queueProgress"
-            visible: QueueModel.running
-            Layout.maximumWidth: Theme.pageMaximumWidth
-            Layout.alignment: Qt.AlignHCenter
-            Layout.margins: Theme.paddingCard
-            Layout.bottomMargin: 0
-            ColumnLayout {
-                width: parent.width
-                spacing: Theme.spacingRow
-                ProgressBar {
-                    objectName: "queueProgressBar"
-                    Layout.fillWidth: true
-                    from: 0
-                    to: 1
-                    value: QueueModel.progress
-                }
-                Caption { text: Texts.t("queue.keep.open", Texts.revision) }
-            }
-        }
-
         ListView {
             id: list
             objectName: "queueList"
@@ -72,18 +49,34 @@ NavigationPage {
                 onOpenResult: itemId => queue.result = itemId
             }
         }
+
+        // Below the rows, so that they stay where they are as it comes and goes.
+        Card {
+            objectName: "queueProgress"
+            visible: QueueModel.running
+            Layout.maximumWidth: Theme.pageMaximumWidth
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: Theme.paddingCard
+            Layout.topMargin: 0
+            ColumnLayout {
+                width: parent.width
+                spacing: Theme.spacingRow
+                ProgressBar {
+                    objectName: "queueProgressBar"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 1
+                    value: QueueModel.progress
+                }
+                Caption { text: Texts.t("queue.keep.open", Texts.revision) }
+            }
+        }
     }
 
-    onResultChanged: {
-        if (result !== "")
-            shownResult = result
-    }
-
-    Sheet {
+    ResultSheet {
         objectName: "resultSheet"
-        shown: queue.result !== ""
+        itemId: queue.result
         onDismissed: queue.result = ""
-        page: ResultView { itemId: queue.shownResult }
     }
 
     component JobRow: Card {

@@ -78,6 +78,10 @@ void ResultModel::setShown(bool shown) {
     if (!shown) {
         leave();
     } else if (m_app) {
+        // The file plays as it is, whatever speed the editor listens at; that speed returns
+        // on leaving.
+        m_listeningRate = m_app->playback()->rate();
+        m_app->playback()->setRate(1);
         m_stop = std::stop_source();
         if (m_item) {
             load(++m_showing, *m_item, m_stop.get_token());
@@ -93,8 +97,10 @@ void ResultModel::setShown(bool shown) {
 void ResultModel::leave() {
     ++m_showing;
     m_stop.request_stop();
-    if (m_app)
+    if (m_app) {
         m_app->playback()->stop();
+        m_app->playback()->setRate(m_listeningRate);
+    }
 }
 
 QCoro::Task<> ResultModel::load(quint64 showing, LibraryItem item, std::stop_token stop) {

@@ -154,6 +154,8 @@ SheetPage {
                 Layout.fillWidth: true
                 from: 0
                 to: result.sliderEnd
+                // Time runs from left to right, as in the waveform above.
+                LayoutMirroring.enabled: false
                 Accessible.name: Texts.t("position", Texts.revision)
                 onMoved: result.seek(value)
                 // Follows the player, except under the user's hand.

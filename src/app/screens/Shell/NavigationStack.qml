@@ -14,6 +14,11 @@ ColumnLayout {
 
     spacing: 0
 
+    // Gives the pages it did not make back at once, before the stack goes.
+    function release() {
+        stack.clear(StackView.Immediate)
+    }
+
     ToolBar {
         Layout.fillWidth: true
         Material.background: Theme.background

@@ -9,12 +9,30 @@ Item {
 
     readonly property bool wide: width >= Theme.wideLayoutWidth
 
+    // Made once, so that a change of layout keeps each screen with all it holds: its search,
+    // its place in a list, an open sheet.
+    TabScreens { id: tabScreens }
+
     Loader {
+        id: layout
         anchors.fill: parent
-        sourceComponent: root.wide ? splitLayout : tabLayout
     }
-    Component { id: splitLayout; SplitLayout {} }
-    Component { id: tabLayout; TabLayout {} }
+
+    // The layout going gives the screens back before the next one takes them: the loader deletes
+    // it only later.
+    function arrange() {
+        const split = layout.item as SplitLayout
+        const tabs = layout.item as TabLayout
+        if (wide ? split : tabs)
+            return
+        if (split)
+            split.release()
+        if (tabs)
+            tabs.release()
+        layout.setSource(wide ? "SplitLayout.qml" : "TabLayout.qml", { screens: tabScreens })
+    }
+    onWideChanged: arrange()
+    Component.onCompleted: arrange()
 
     Sheet {
         objectName: "editorSheet"

@@ -10,9 +10,13 @@ RowLayout {
     objectName: "splitLayout"
     spacing: 0
 
+    required property TabScreens screens
     readonly property int shown: Tabs.shown(AppModel.tab)
 
-    TabScreens { id: screens }
+    // Gives the screens back at once, for the next layout to take.
+    function release() {
+        detail.release()
+    }
 
     Pane {
         objectName: "sidebar"
@@ -73,8 +77,17 @@ RowLayout {
         objectName: "detail"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        initialItem: screens.all[split.shown]
     }
 
-    onShownChanged: detail.stack.replace(null, screens.all[shown], {}, StackView.Immediate)
+    // The shown tab's screen alone on the stack, once, however early in the layout's making the
+    // tab is known.
+    function showTab() {
+        const screen = split.screens?.all[split.shown]
+        if (!screen)
+            return
+        if (detail.stack.currentItem !== screen || detail.stack.depth !== 1)
+            detail.stack.replace(null, screen, {}, StackView.Immediate)
+    }
+    onShownChanged: showTab()
+    Component.onCompleted: showTab()
 }

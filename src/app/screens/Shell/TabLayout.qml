@@ -7,10 +7,17 @@ import "Tabs.js" as Tabs
 
 // The narrow layout: a navigation stack per tab above a bar of tabs.
 ColumnLayout {
+    id: tabs
     objectName: "tabLayout"
     spacing: 0
 
-    TabScreens { id: screens }
+    required property TabScreens screens
+
+    // Gives the screens back at once, for the next layout to take.
+    function release() {
+        for (let tab = 0; tab < stacks.count; ++tab)
+            (stacks.itemAt(tab) as NavigationStack).release()
+    }
 
     StackLayout {
         Layout.fillWidth: true
@@ -18,10 +25,11 @@ ColumnLayout {
         currentIndex: Tabs.shown(AppModel.tab)
 
         Repeater {
-            model: screens.all
+            id: stacks
+            model: tabs.screens.all
             NavigationStack {
                 required property int index
-                required property Component modelData
+                required property Item modelData
                 objectName: "tabStack" + index
                 initialItem: modelData
             }
