@@ -11,6 +11,7 @@
 #include "UuidText.h"
 #include "WaveformService.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
@@ -694,7 +695,8 @@ int main(int argc, char** argv) {
     // Numbers in the device's region are written with a decimal comma; the language stays.
     qunsetenv("LC_ALL");
     qputenv("LC_NUMERIC", "de_DE.UTF-8");
-    QGuiApplication app(argc, argv);
+    // The app's own kind of application: the test's mouse events expect one with widgets.
+    QApplication app(argc, argv);
     EditorViewTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 #include "Localization.h"
 #include "PrivateMount.h"
 #include "TestFiles.h"
+#include "TextCatalog.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ private:
         const QString shown = finished[0][1].toString();
         QVERIFY2(shown.contains(QStringLiteral("Take five.mp3")), qPrintable(shown));
         QVERIFY2(shown.contains(QDir::toNativeSeparators(m_destination)), qPrintable(shown));
-        QVERIFY2(shown.contains(L(reason)), qPrintable(shown));
+        QVERIFY2(shown.contains(TextCatalog::shipped().text(language, reason)), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral(".part")), qPrintable(shown));
         QCOMPARE(TestFiles::entries(m_destination), QStringList());
     }

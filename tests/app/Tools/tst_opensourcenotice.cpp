@@ -36,9 +36,11 @@ const QList<std::pair<QRegularExpression, QString>> coveredLibraries{
 };
 
 // The C and C++ runtimes (and the sanitizers' in a checking build) come with the system and the
-// compiler, whose licences leave the programs built with them free of terms.
-const QRegularExpression runtimeLibraries(
-    QStringLiteral("^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux-.*|libasan|libubsan)$"));
+// compiler, whose licences leave the programs built with them free of terms. A checking build
+// also keeps the system's OpenGL dispatch that Qt names for every program, which an optimised
+// link drops as unused.
+const QRegularExpression runtimeLibraries(QStringLiteral(
+    "^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux-.*|libasan|libubsan|libGLX|libOpenGL)$"));
 
 // The libraries the program's own dynamic section names, by soname.
 QStringList linkedLibraries(const QString& program) {
