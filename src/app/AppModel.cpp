@@ -268,7 +268,7 @@ QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {
 
 QCoro::Task<> AppModel::runImports(QList<NamedFile> files) {
     setImportFailures({});
-    const FileImporter importFile = m_options.makeImporter(workspace());
+    const FileImporter importFile = m_options.makeImporter(workspace(), {});
     for (const NamedFile& file : files) {
         std::optional<MediaSource> imported;
         std::exception_ptr failure;

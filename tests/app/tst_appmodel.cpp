@@ -36,7 +36,7 @@ struct FakeImports {
     QStringList seenPaths;
     QSet<QString> failingFull;
 
-    FileImporter operator()(const Workspace& workspace) {
+    FileImporter operator()(const Workspace& workspace, std::stop_token) {
         return [this, workspace](const QUrl& url) -> QCoro::Task<MediaSource> {
             co_await QCoro::sleepFor(5ms);
             const QString path = url.toLocalFile();
@@ -91,7 +91,9 @@ struct Harness {
 
     AppModel& start(const QString& demoFile = {}) {
         AppModel::Options options;
-        options.makeImporter = [this](const Workspace& w) { return imports(w); };
+        options.makeImporter = [this](const Workspace& w, std::stop_token stop) {
+            return imports(w, stop);
+        };
         options.demoFile = demoFile;
         if (copyGate) {
             options.pickMovie = [this](const QUrl& video) {
