@@ -5,7 +5,6 @@
 #include "Localization.h"
 #include "PickedMovie.h"
 #include "PoolWork.h"
-#include "PresetRules.h"
 #include "QueueDocuments.h"
 #include "ShareInbox.h"
 #include "StoreChanged.h"
@@ -17,6 +16,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +53,17 @@ QString shipped(const QString& name, bool (QFileInfo::*isKind)() const) {
     return {};
 }
 
+// The preset being edited once the list has changed: none when it is no longer there, so that a
+// later save adds a preset instead of updating nothing.
+std::optional<QUuid> editingAfter(const std::optional<QUuid>& editing,
+                                  const QList<SavedPreset>& presets) {
+    if (!editing)
+        return std::nullopt;
+    const bool kept = std::any_of(presets.cbegin(), presets.cend(),
+                                  [&](const SavedPreset& preset) { return preset.id == *editing; });
+    return kept ? editing : std::nullopt;
+}
+
 } // namespace
 
 AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
@@ -67,9 +79,8 @@ AppModel::AppModel(Workspace workspace, Options options, QObject* parent)
     connect(m_batch, &BatchCoordinator::recoveringChanged, this, &AppModel::updateBusyWithCache);
     updateBusyWithCache();
     // A deleted preset can no longer be saved into; the next save makes a new one.
-    connect(m_batch, &BatchCoordinator::presetsChanged, this, [this] {
-        setEditingPresetID(PresetRules::editingAfter(m_editingPresetID, m_batch->presets()));
-    });
+    connect(m_batch, &BatchCoordinator::presetsChanged, this,
+            [this] { setEditingPresetID(editingAfter(m_editingPresetID, m_batch->presets())); });
     restoreDraft();
 }
 
@@ -268,7 +279,7 @@ QCoro::Task<> AppModel::importURLs(QList<QUrl> urls) {
 
 QCoro::Task<> AppModel::runImports(QList<NamedFile> files) {
     setImportFailures({});
-    const FileImporter importFile = m_options.makeImporter(workspace());
+    const FileImporter importFile = m_options.makeImporter(workspace(), {});
     for (const NamedFile& file : files) {
         std::optional<MediaSource> imported;
         std::exception_ptr failure;

@@ -1,7 +1,6 @@
 #include "TextLookup.h"
 
 #include "AppSettings.h"
-#include "Localization.h"
 #include "TextCatalog.h"
 
 #include <QLocale>
@@ -17,7 +16,7 @@ TextLookup::TextLookup(AppSettings* settings, QObject* parent)
 }
 
 QString TextLookup::t(const QString& key, int) const {
-    return L(key);
+    return TextCatalog::shipped().text(m_language, key);
 }
 
 void TextLookup::apply() {
@@ -27,6 +26,7 @@ void TextLookup::apply() {
     const QLocale locale = chosen == u"system" ? QLocale::system() : QLocale(chosen);
     QLocale::setDefault(locale);
     m_rightToLeft = locale.textDirection() == Qt::RightToLeft;
+    m_language = TextCatalog::shipped().currentLanguage();
     // Qt's dialogs speak the language of the app's own texts, also where the device's differs.
-    m_qtTexts.apply(TextCatalog::shipped().currentLanguage());
+    m_qtTexts.apply(m_language);
 }

@@ -26,6 +26,8 @@ public:
     int revision() const { return m_revision; }
     bool rightToLeft() const { return m_rightToLeft; }
 
+    // The text of key in the language applied last; the revision only marks the binding's
+    // dependence on it.
     Q_INVOKABLE QString t(const QString& key, int revision) const;
 
 signals:
@@ -35,6 +37,8 @@ private:
     void apply();
 
     AppSettings* m_settings;
+    // Read from the settings on a language change alone: every row of a list looks texts up.
+    QString m_language;
     int m_revision = 0;
     bool m_rightToLeft = false;
     QtTranslations m_qtTexts;

@@ -2,6 +2,7 @@
 
 #include "UuidText.h"
 
+#include "CancellationError.h"
 #include "FileDescriptor.h"
 #include "PlatformError.h"
 
@@ -193,11 +194,12 @@ void FileSystem::copyFile(const QString& from, const QString& to, Access access)
 }
 
 void FileSystem::copyFile(const ReadableFile& source, const QString& from, const QString& to,
-                          Access access) const {
+                          Access access, const std::stop_token& stop) const {
     const FileDescriptor copy = createExclusive(to, access);
     RemoveUnlessKept cleanup(QFile::encodeName(to));
     std::vector<char> chunk(copyChunkBytes);
     for (;;) {
+        throwIfCancelled(stop);
         const ssize_t count = ::read(source.descriptor.get(), chunk.data(), chunk.size());
         if (count < 0 && errno == EINTR)
             continue;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <stop_token>
 
 // Every change the app makes to the disk passes through here, one step at a time, so that a test
 // can make any single step fail the way the OS would and look at what is left. Failures are thrown
@@ -57,9 +58,10 @@ public:
     // unless told otherwise. The copy is a new file with times of its own; one that fails
     // part-way is removed again.
     void copyFile(const QString& from, const QString& to, Access access = Access::ownerOnly) const;
-    // The same from a file opened above; `from` names it in errors.
+    // The same from a file opened above; `from` names it in errors. A stop asked for on the way
+    // ends the copy at its next chunk with CancellationError, the partial copy removed.
     void copyFile(const ReadableFile& source, const QString& from, const QString& to,
-                  Access access = Access::ownerOnly) const;
+                  Access access = Access::ownerOnly, const std::stop_token& stop = {}) const;
 
     // For files written piece by piece: a new file (refusing an existing one), whole writes at
     // its position, and a flush of its content to the disk.

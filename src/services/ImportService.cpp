@@ -1,6 +1,7 @@
 #include "ImportService.h"
 
 #include "AudioError.h"
+#include "CancellationError.h"
 #include "FFmpegError.h"
 #include "FileNames.h"
 #include "MediaProbe.h"
@@ -83,11 +84,11 @@ std::optional<AudioError::Code> dataFault(const FFmpegError& error) {
 
 } // namespace
 
-QCoro::Task<MediaSource> ImportService::importFile(QUrl url) {
-    return m_executor.run([this, url] { return importFileNow(url); });
+QCoro::Task<MediaSource> ImportService::importFile(QUrl url, std::stop_token stop) {
+    return m_executor.run([this, url, stop] { return importFileNow(url, stop); });
 }
 
-MediaSource ImportService::importFileNow(const QUrl& url) const {
+MediaSource ImportService::importFileNow(const QUrl& url, const std::stop_token& stop) const {
     if (!isLocalFile(url))
         unsupported();
     const QString path = url.toLocalFile();
@@ -99,7 +100,7 @@ MediaSource ImportService::importFileNow(const QUrl& url) const {
         const FileSystem::ReadableFile source = openPicked(fileSystem, path);
         constexpr qint64 largest = std::numeric_limits<qint64>::max();
         m_workspace.checkSpace(source.size > largest / 2 ? largest : 2 * source.size);
-        fileSystem.copyFile(source, path, destination);
+        fileSystem.copyFile(source, path, destination, FileSystem::Access::ownerOnly, stop);
     }
     const auto removeCopy = [&] {
         try {
@@ -108,7 +109,10 @@ MediaSource ImportService::importFileNow(const QUrl& url) const {
         }
     };
     try {
-        return MediaProbe().inspect(destination, QFileInfo(path).fileName(), name);
+        throwIfCancelled(stop);
+        MediaSource source = MediaProbe().inspect(destination, QFileInfo(path).fileName(), name);
+        throwIfCancelled(stop);
+        return source;
     } catch (const FFmpegError& error) {
         removeCopy();
         if (const std::optional<AudioError::Code> code = dataFault(error))

@@ -36,7 +36,7 @@ struct FakeImports {
     QStringList seenPaths;
     QSet<QString> failingFull;
 
-    FileImporter operator()(const Workspace& workspace) {
+    FileImporter operator()(const Workspace& workspace, std::stop_token) {
         return [this, workspace](const QUrl& url) -> QCoro::Task<MediaSource> {
             co_await QCoro::sleepFor(5ms);
             const QString path = url.toLocalFile();
@@ -91,7 +91,9 @@ struct Harness {
 
     AppModel& start(const QString& demoFile = {}) {
         AppModel::Options options;
-        options.makeImporter = [this](const Workspace& w) { return imports(w); };
+        options.makeImporter = [this](const Workspace& w, std::stop_token stop) {
+            return imports(w, stop);
+        };
         options.demoFile = demoFile;
         if (copyGate) {
             options.pickMovie = [this](const QUrl& video) {
@@ -175,6 +177,8 @@ private slots:
     void failedDraftSaveShowsDiskFull();
     void draftSavesLandInOrderAndAQuitWaitsForTheLast();
     void selectedSourcesFollowSourceOrder();
+    void presetBeingEditedFollowsThePresets_data();
+    void presetBeingEditedFollowsThePresets();
     void importRuns_data();
     void importRuns();
     void importRunSaysAFileIsMissing();
@@ -402,6 +406,34 @@ void AppModelTest::draftSavesLandInOrderAndAQuitWaitsForTheLast() {
     QCOMPARE(endOf(plain.readStored<EditorDraft>(QueueDocuments::draftName +
                                                  QStringLiteral(".previous"))),
              19.0);
+}
+
+void AppModelTest::presetBeingEditedFollowsThePresets_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stillEditing");
+    QTest::newRow("the edited one deleted") << "delete edited" << false;
+    QTest::newRow("another deleted") << "delete other" << true;
+    QTest::newRow("the edited one renamed") << "rename edited" << true;
+}
+
+void AppModelTest::presetBeingEditedFollowsThePresets() {
+    QFETCH(QString, change);
+    QFETCH(bool, stillEditing);
+    Harness h;
+    AppModel& model = h.start();
+    BatchCoordinator& batch = *model.batch();
+    batch.savePreset(QStringLiteral("A"), ConversionRecipe());
+    batch.savePreset(QStringLiteral("B"), ConversionRecipe());
+    const QUuid edited = batch.presets().last().id;
+    const QUuid other = batch.presets().first().id;
+    model.setEditingPresetID(edited);
+    if (change == u"delete edited")
+        batch.removePreset(edited);
+    else if (change == u"delete other")
+        batch.removePreset(other);
+    else
+        batch.renamePreset(edited, QStringLiteral("C"));
+    QCOMPARE(model.editingPresetID(), stillEditing ? std::optional(edited) : std::nullopt);
 }
 
 void AppModelTest::selectedSourcesFollowSourceOrder() {

@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "IsolatedHome.h"
+#include "TextCatalog.h"
 #include "TextLookup.h"
 #include "UserDefaults.h"
 
@@ -12,9 +13,43 @@ class TextLookupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void textsFollowEveryLanguageChange_data();
+    void textsFollowEveryLanguageChange();
     void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
 };
+
+void TextLookupTest::textsFollowEveryLanguageChange_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("en") << "en"
+                        << "Cancel";
+    QTest::newRow("ar") << "ar" << QString::fromUtf8("إلغاء");
+    QTest::newRow("ja") << "ja" << QString::fromUtf8("キャンセル");
+    const TextCatalog& catalog = TextCatalog::shipped();
+    QTest::newRow("system") << "system"
+                            << catalog.text(catalog.bestMatch(QLocale::system().uiLanguages()),
+                                            QStringLiteral("cancel"));
+}
+
+// The lookup keeps the language it applied, so each change must reach it, there and back.
+void TextLookupTest::textsFollowEveryLanguageChange() {
+    QFETCH(QString, language);
+    QFETCH(QString, cancel);
+    IsolatedHome home;
+    UserDefaults().clear();
+    AppSettings settings(nullptr);
+    settings.setLanguage(QStringLiteral("de"));
+    TextLookup texts(&settings);
+    const QString german = QStringLiteral("Abbrechen");
+    QCOMPARE(texts.t(QStringLiteral("cancel"), texts.revision()), german);
+    settings.setLanguage(language);
+    QCOMPARE(texts.revision(), 1);
+    QCOMPARE(texts.t(QStringLiteral("cancel"), texts.revision()), cancel);
+    settings.setLanguage(QStringLiteral("de"));
+    QCOMPARE(texts.revision(), 2);
+    QCOMPARE(texts.t(QStringLiteral("cancel"), texts.revision()), german);
+}
 
 void TextLookupTest::qtTextsFollowTheLanguage_data() {
     QTest::addColumn<QString>("language");

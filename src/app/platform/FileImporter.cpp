@@ -4,7 +4,7 @@
 
 #include <memory>
 
-FileImporter importServiceFor(const Workspace& workspace) {
+FileImporter importServiceFor(const Workspace& workspace, std::stop_token stop) {
     auto service = std::make_shared<ImportService>(workspace);
-    return [service](const QUrl& url) { return service->importFile(url); };
+    return [service, stop](const QUrl& url) { return service->importFile(url, stop); };
 }

@@ -56,7 +56,9 @@ QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace
     // them neither hold up the main thread nor wait on a thread switch each. The frame keeps the
     // workspace, and with it the file system the inbox uses, until the last of that work ends.
     const ShareInbox inbox(inboxFolder, workspace.fileSystem());
-    const FileImporter importFile = m_makeImporter(workspace);
+    // Held by this object alone, so that its owner going waits for the copy under way, which the
+    // stop has ended, and no partial copy outlives the process.
+    m_importFile = m_makeImporter(workspace, stop);
     QThreadPool& pool = *QThreadPool::globalInstance();
     auto listing = runOnPool(pool, [inbox] { return inbox.shareFolders(); });
     const QStringList shareFolders = co_await listing;
@@ -77,8 +79,7 @@ QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace
         for (qsizetype i = 0; i < slice.size(); ++i) {
             if (!manifests[i])
                 continue;
-            QCoro::Task<bool> importing =
-                importShared(inbox, slice[i], *manifests[i], importFile, edit, stop);
+            QCoro::Task<bool> importing = importShared(inbox, slice[i], *manifests[i], edit, stop);
             const bool imported = co_await importing;
             if (stop.stop_requested())
                 co_return;
@@ -94,11 +95,12 @@ QCoro::Task<> ShareInboxPickup::receive(QString inboxFolder, Workspace workspace
         if (stop.stop_requested())
             co_return;
     }
+    m_importFile = {};
 }
 
 QCoro::Task<bool> ShareInboxPickup::importShared(const ShareInbox& inbox, QString shareFolder,
-                                                 QStringList names, FileImporter importFile,
-                                                 Edit& edit, std::stop_token stop) {
+                                                 QStringList names, Edit& edit,
+                                                 std::stop_token stop) {
     bool complete = true;
     for (const QString& name : names) {
         const QString token = shareFolder + QLatin1Char('/') + name;
@@ -109,7 +111,7 @@ QCoro::Task<bool> ShareInboxPickup::importShared(const ShareInbox& inbox, QStrin
         std::optional<MediaSource> imported;
         std::exception_ptr failure;
         try {
-            QCoro::Task<MediaSource> importing = importFile(url);
+            QCoro::Task<MediaSource> importing = m_importFile(url);
             imported = co_await importing;
         } catch (...) {
             failure = std::current_exception();

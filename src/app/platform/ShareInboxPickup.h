@@ -35,15 +35,17 @@ public:
     // One pick-up of the inbox folder into the edit, importing into the workspace. Never throws.
     // Once `stop` is requested the pick-up ends at its next step without touching the edit or
     // this object again, so their owner may go while file work is under way; what it had not
-    // finished stays in the inbox for the next pick-up.
+    // finished stays in the inbox for the next pick-up, and its copy in the workspace is removed.
     QCoro::Task<> receive(QString inbox, Workspace workspace, Edit edit, std::stop_token stop = {});
 
 private:
     // Imports the names a share folder lists; true when each is now in the edit or settled.
     QCoro::Task<bool> importShared(const ShareInbox& inbox, QString shareFolder, QStringList names,
-                                   FileImporter importFile, Edit& edit, std::stop_token stop);
+                                   Edit& edit, std::stop_token stop);
 
     ImporterFactory m_makeImporter;
+    // The importer of the pick-up under way.
+    FileImporter m_importFile;
     // Tokens of shared files that failed for a lasting reason; their one alert has been shown.
     QSet<QString> m_settledTokens;
 };

@@ -109,6 +109,7 @@ private slots:
     void typedTimesInTheDeviceFormat();
     void trimToggleAndExtraRanges();
     void sourcesReorderByButtonsAndHandles();
+    void longSourceNamesEndInAnEllipsis();
     void convertShowsTheQueueOverTheEditor();
     void closeWhilePlayLoadsPlaysNothing();
     void trimHandlesDrawTheirGlyphOnAccent();
@@ -371,6 +372,24 @@ void EditorViewTest::sourcesReorderByButtonsAndHandles() {
     editor.app.click(QStringLiteral("sourceSelected0"));
     QCOMPARE(editor.stored().selectedIDs, (QSet<QUuid>{editor.app.model().sources()[1].id}));
     QTRY_COMPARE(editor.text(QStringLiteral("sourceName")), QStringLiteral("A.wav"));
+}
+
+// In edit mode, where the handle leaves the name least room, a name of one long word stays on one
+// line and ends in an ellipsis instead of breaking inside the word.
+void EditorViewTest::longSourceNamesEndInAnEllipsis() {
+    Editor editor;
+    const QString name = QStringLiteral("Charlie_and_the_whole_evening_recorded_at_the_hall.opus");
+    editor.import(name, 1, MediaFixtures::Format::opus);
+    editor.import(QStringLiteral("B.wav"), 1);
+    editor.openAndSettle();
+    editor.app.click(QStringLiteral("editSources"));
+    QTRY_VERIFY(editor.app.shows(QStringLiteral("dragHandle0")));
+    QTRY_VERIFY(editor.app.settled());
+    const QQuickItem* title = editor.app.item(QStringLiteral("sourceName0"));
+    QCOMPARE(title->property("text").toString(), name);
+    QCOMPARE(title->property("lineCount").toInt(), 1);
+    QVERIFY(title->property("truncated").toBool());
+    editor.app.render(QStringLiteral("editor-long-source-name"));
 }
 
 void EditorViewTest::convertShowsTheQueueOverTheEditor() {

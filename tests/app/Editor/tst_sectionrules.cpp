@@ -411,14 +411,6 @@ private slots:
         QCOMPARE(decision.name, name);
     }
 
-    void editingMarkerFollowsThePresets() {
-        SavedPreset kept;
-        SavedPreset other;
-        QCOMPARE(PresetRules::editingAfter(kept.id, {other, kept}), std::optional(kept.id));
-        QCOMPARE(PresetRules::editingAfter(kept.id, {other}), std::nullopt);
-        QCOMPARE(PresetRules::editingAfter(std::nullopt, {kept}), std::nullopt);
-    }
-
     void adjustmentSeed_data() {
         QTest::addColumn<bool>("override");
         QTest::addColumn<qint64>("recipeTrack");

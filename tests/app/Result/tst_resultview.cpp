@@ -208,6 +208,24 @@ private slots:
         QCOMPARE(app.model().playback()->rate(), 2.0f);
     }
 
+    // The file plays once: the editor's looping waits until the result leaves.
+    void playsOnceWithoutLooping() {
+        AppHarness app(tall, library(false));
+        app.model().playback()->setLoop(true);
+        open(app);
+        QTRY_VERIFY(enabled(app, "resultListen"));
+        app.model().playback()->seek(2.9);
+        app.click(QStringLiteral("resultListen"));
+        QTRY_VERIFY(app.model().playback()->isPlaying());
+        QVERIFY(!app.model().playback()->loop());
+        // At the end it pauses there rather than starting again.
+        QTRY_VERIFY(!app.model().playback()->isPlaying());
+        QVERIFY(app.model().playback()->position() > 2.5);
+        app.click(QStringLiteral("toolbarAction"));
+        QTRY_VERIFY(app.closed(sheet));
+        QVERIFY(app.model().playback()->loop());
+    }
+
     // Where the page scrolls, a drag along the position slider moves the playhead, and the page
     // stays where it was.
     void positionSliderDragsInAScrollingPage() {

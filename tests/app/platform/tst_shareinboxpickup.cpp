@@ -1,10 +1,12 @@
 #include "AwaitTask.h"
+#include "FaultyFileSystem.h"
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "ShareInboxPickup.h"
 #include "TestFiles.h"
 #include "TestSignal.h"
 #include "Watchdog.h"
+#include "WorkerGate.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -214,8 +216,8 @@ private slots:
         const FileImporter importer = [release = held.future(), &begun](const QUrl&) {
             return heldImport(release, &begun);
         };
-        auto pickup =
-            std::make_unique<ShareInboxPickup>([importer](const Workspace&) { return importer; });
+        auto pickup = std::make_unique<ShareInboxPickup>(
+            [importer](const Workspace&, std::stop_token) { return importer; });
         EditRecord record;
         std::stop_source stop;
         QCoro::Task<> receiving =
@@ -227,6 +229,54 @@ private slots:
         awaitTask(std::move(receiving));
         QVERIFY(record.sources.isEmpty());
         QVERIFY(record.alerts.isEmpty());
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/manifest.json")));
+    }
+
+    // Quitting while a large shared file is copied: the owner's going ends the copy, nothing
+    // partial stays in the workspace, and the share waits in the inbox for the next pick-up.
+    void stoppedCopyLeavesNothingInTheWorkspace() {
+        const QString folder = shareFolder(QStringLiteral("Large"));
+        QVERIFY(QDir().mkpath(folder));
+        const MediaFixtures fixtures(folder);
+        // Long enough for several chunks of copying, so that it can be held half-way.
+        const QString shared =
+            fixtures.write(QStringLiteral("long.wav"), MediaFixtures::Format::wav,
+                           TestSignal::ramp(1'500'000, 1), 44100, 1);
+        TestFiles::write(folder + QStringLiteral("/manifest.json"),
+                         manifestOf(QStringLiteral("long.wav")));
+        WorkerGate gate;
+        int copyWrites = 0; // on the import's one thread only
+        const auto disk = std::make_shared<FaultyFileSystem>(
+            [&](int, FileSystem::Operation operation, const QString& path) {
+                if (operation == FileSystem::Operation::write && path.endsWith(u".wav") &&
+                    ++copyWrites == 2)
+                    gate.hold();
+                return 0;
+            });
+        const Workspace workspace(m_dir.filePath(QStringLiteral("held")), std::nullopt, disk);
+        workspace.prepare();
+        const auto copies = [&] {
+            QStringList names = TestFiles::entries(workspace.sources());
+            names.removeAll(QStringLiteral("CACHEDIR.TAG"));
+            return names;
+        };
+
+        auto pickup = std::make_unique<ShareInboxPickup>(importServiceFor);
+        EditRecord record;
+        std::stop_source stop;
+        QCoro::Task<> receiving =
+            pickup->receive(m_inbox, workspace, record.edit(), stop.get_token());
+        QTRY_VERIFY(gate.holding());
+        QCOMPARE(copies().size(), 1); // the copy, half-way
+        stop.request_stop();
+        gate.open();
+        pickup.reset();
+        QCOMPARE(copies(), QStringList());
+        awaitTask(std::move(receiving));
+        QCOMPARE(copies(), QStringList());
+        QVERIFY(record.sources.isEmpty());
+        QVERIFY(record.alerts.isEmpty());
+        QVERIFY(QFileInfo::exists(shared));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/manifest.json")));
     }
 

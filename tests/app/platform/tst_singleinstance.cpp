@@ -86,7 +86,7 @@ void SingleInstanceTest::secondLaunchHandsItsFilesOver() {
 
     // The owner imports what it is handed, as the program does.
     AppModel::Options options;
-    options.makeImporter = [](const Workspace&) {
+    options.makeImporter = [](const Workspace&, std::stop_token) {
         return [](const QUrl& url) -> QCoro::Task<MediaSource> {
             MediaSource source;
             source.originalName = url.fileName();

@@ -97,7 +97,8 @@ EditorSection {
                         objectName: "sourceName" + row.index
                         text: row.name
                         maximumLineCount: 2
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        // A word too long for the line ends in an ellipsis rather than breaking.
+                        wrapMode: Text.WordWrap
                         elide: Text.ElideRight
                     }
                     Caption {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "OutputFormat.h"
-#include "SavedPreset.h"
 
-#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -21,10 +19,5 @@ struct Save {
 };
 Save saveDecision(const std::optional<QUuid>& editing, const QString& typedName,
                   OutputFormat format);
-
-// The preset being edited once the list has changed: none when it is no longer there, so that a
-// later save adds a preset instead of updating nothing.
-std::optional<QUuid> editingAfter(const std::optional<QUuid>& editing,
-                                  const QList<SavedPreset>& presets);
 
 } // namespace PresetRules

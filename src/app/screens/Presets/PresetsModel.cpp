@@ -87,11 +87,8 @@ void PresetsModel::duplicate(const QString& presetId) {
 }
 
 void PresetsModel::remove(const QString& presetId) {
-    const QUuid id(presetId);
-    m_app->batch()->removePreset(id);
-    // A preset that is gone can take no more changes from the editor.
-    if (m_app->editingPresetID() == id)
-        m_app->setEditingPresetID(std::nullopt);
+    // The app model stops the editor saving into a preset that is gone.
+    m_app->batch()->removePreset(QUuid(presetId));
 }
 
 std::optional<SavedPreset> PresetsModel::preset(const QString& presetId) const {

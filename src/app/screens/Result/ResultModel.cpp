@@ -78,10 +78,12 @@ void ResultModel::setShown(bool shown) {
     if (!shown) {
         leave();
     } else if (m_app) {
-        // The file plays as it is, whatever speed the editor listens at; that speed returns
-        // on leaving.
+        // The file plays once and as it is, whatever speed and looping the editor listens
+        // with; both return on leaving.
         m_listeningRate = m_app->playback()->rate();
+        m_listeningLoop = m_app->playback()->loop();
         m_app->playback()->setRate(1);
+        m_app->playback()->setLoop(false);
         m_stop = std::stop_source();
         if (m_item) {
             load(++m_showing, *m_item, m_stop.get_token());
@@ -100,6 +102,7 @@ void ResultModel::leave() {
     if (m_app) {
         m_app->playback()->stop();
         m_app->playback()->setRate(m_listeningRate);
+        m_app->playback()->setLoop(m_listeningLoop);
     }
 }
 

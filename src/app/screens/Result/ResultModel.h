@@ -16,11 +16,11 @@
 class AppModel;
 
 // The result screen's controller: one finished file of the library, by its item's id. While the
-// screen is `shown` it holds the app's player, at normal speed: on showing, it loads the file,
-// probes it and draws its waveform; on leaving (and when it goes) it stops the player, gives it
-// back its speed and drops what is still under way, silently. The details come from the library
-// item at once; `fileReady` waits for the load and the probe. A failed load or probe is the
-// header's `playbackError`; a failed waveform only leaves it hidden.
+// screen is `shown` it holds the app's player, at normal speed and without looping: on showing,
+// it loads the file, probes it and draws its waveform; on leaving (and when it goes) it stops the
+// player, gives it back its speed and looping and drops what is still under way, silently. The
+// details come from the library item at once; `fileReady` waits for the load and the probe. A
+// failed load or probe is the header's `playbackError`; a failed waveform only leaves it hidden.
 class ResultModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -112,6 +112,7 @@ private:
     // Counts the showings, so a load knows when its own has ended.
     quint64 m_showing = 0;
     std::stop_source m_stop;
-    // The player's speed before the showing.
+    // The player's speed and looping before the showing.
     float m_listeningRate = 1;
+    bool m_listeningLoop = false;
 };
