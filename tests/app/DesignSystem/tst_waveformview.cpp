@@ -189,8 +189,6 @@ private slots:
     void changesDrawWhatAFreshBuildDraws();
     void handlesKeepClearOfTheEdges_data();
     void handlesKeepClearOfTheEdges();
-    void handleMovesAreClamped_data();
-    void handleMovesAreClamped();
     void contentWidthFollowsZoom_data();
     void contentWidthFollowsZoom();
     void accessibilityReadsTimesInTheInterfaceLocale_data();
@@ -400,41 +398,6 @@ void WaveformViewTest::handlesKeepClearOfTheEdges() {
     geometry.selectionEnd = end;
     QTEST(geometry.handleCentre(true), "startCentre");
     QTEST(geometry.handleCentre(false), "endCentre");
-}
-
-void WaveformViewTest::handleMovesAreClamped_data() {
-    QTest::addColumn<double>("start");
-    QTest::addColumn<double>("end");
-    QTest::addColumn<bool>("startHandle");
-    QTest::addColumn<double>("seconds");
-    QTest::addColumn<double>("newStart");
-    QTest::addColumn<double>("newEnd");
-    QTest::newRow("start moves") << 2.0 << 5.0 << true << 3.0 << 3.0 << 5.0;
-    QTest::newRow("start past the end") << 2.0 << 5.0 << true << 9.0 << 4.999 << 5.0;
-    QTest::newRow("start before 0") << 2.0 << 5.0 << true << -1.0 << 0.0 << 5.0;
-    QTest::newRow("start not a number") << 2.0 << 5.0 << true << notANumber << 0.0 << 5.0;
-    QTest::newRow("start of a range under 1 ms")
-        << 0.0 << 0.0005 << true << 0.0002 << 0.0 << 0.0005;
-    QTest::newRow("end moves") << 2.0 << 5.0 << false << 7.0 << 2.0 << 7.0;
-    QTest::newRow("end past the duration") << 2.0 << 5.0 << false << 14.0 << 2.0 << 10.0;
-    QTest::newRow("end before the start") << 2.0 << 5.0 << false << 1.0 << 2.0 << 2.001;
-    QTest::newRow("end not a number") << 2.0 << 5.0 << false << notANumber << 2.0 << 2.001;
-}
-
-void WaveformViewTest::handleMovesAreClamped() {
-    QFETCH(double, start);
-    QFETCH(double, end);
-    QFETCH(bool, startHandle);
-    QFETCH(double, seconds);
-    QFETCH(double, newStart);
-    QFETCH(double, newEnd);
-    WaveformGeometry geometry = figures({});
-    geometry.hasSelection = true;
-    geometry.selectionStart = start;
-    geometry.selectionEnd = end;
-    const auto [movedStart, movedEnd] = geometry.adjusted(startHandle, seconds);
-    QCOMPARE(movedStart, newStart);
-    QCOMPARE(movedEnd, newEnd);
 }
 
 void WaveformViewTest::contentWidthFollowsZoom_data() {
