@@ -62,7 +62,7 @@ private slots:
     void twoQuickPressesPlayOnce() {
         EditorHarness harness;
         harness.import(QStringLiteral("tone.wav"), 10);
-        EditorModel& editor = harness.open();
+        EditorListeningModel& editor = *harness.open().listening();
         long idle = 0;
         settle(harness, idle);
         QSignalSpy loads(harness.model->playback(), &PlaybackService::loadedURLChanged);
