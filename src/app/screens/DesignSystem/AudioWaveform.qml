@@ -25,6 +25,8 @@ Item {
     signal gestureStart()
 
     implicitHeight: view.height + bar.height
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
 
     // Scrolls a zoomed waveform so that the handle with the keyboard focus stays in view as it
     // takes the focus and as keys move it.
@@ -36,8 +38,6 @@ Item {
         else if (handle.x + handle.width > scroller.contentX + scroller.width)
             scroller.contentX = handle.x + handle.width - scroller.width
     }
-    LayoutMirroring.enabled: false
-    LayoutMirroring.childrenInherit: true
 
     Flickable {
         id: scroller

@@ -67,7 +67,8 @@ public:
 
     // A tap at `x` on the canvas.
     Q_INVOKABLE void tap(double x);
-    // One handle asked to stand at `seconds`; reports the selection that results.
+    // One handle asked to stand at `seconds`; reports the selection that results, within the
+    // editor's rules for a handle.
     Q_INVOKABLE void moveHandle(bool startHandle, double seconds);
     // An assistive tool's step of one handle, a tenth of a second either way.
     Q_INVOKABLE void stepHandle(bool startHandle, bool increase);
