@@ -189,13 +189,13 @@ private slots:
     void changesDrawWhatAFreshBuildDraws();
     void handlesKeepClearOfTheEdges_data();
     void handlesKeepClearOfTheEdges();
-    void handleMovesAreClamped_data();
-    void handleMovesAreClamped();
     void contentWidthFollowsZoom_data();
     void contentWidthFollowsZoom();
     void accessibilityReadsTimesInTheInterfaceLocale_data();
     void accessibilityReadsTimesInTheInterfaceLocale();
     void accessibilityStepsAHandle();
+    void keysStepAHandleByTheZoom_data();
+    void keysStepAHandleByTheZoom();
     void draggingAHandleReportsTheSelection();
     void tapSeeksExceptOnAHandle();
     void staysLeftToRightInArabic();
@@ -402,41 +402,6 @@ void WaveformViewTest::handlesKeepClearOfTheEdges() {
     QTEST(geometry.handleCentre(false), "endCentre");
 }
 
-void WaveformViewTest::handleMovesAreClamped_data() {
-    QTest::addColumn<double>("start");
-    QTest::addColumn<double>("end");
-    QTest::addColumn<bool>("startHandle");
-    QTest::addColumn<double>("seconds");
-    QTest::addColumn<double>("newStart");
-    QTest::addColumn<double>("newEnd");
-    QTest::newRow("start moves") << 2.0 << 5.0 << true << 3.0 << 3.0 << 5.0;
-    QTest::newRow("start past the end") << 2.0 << 5.0 << true << 9.0 << 4.999 << 5.0;
-    QTest::newRow("start before 0") << 2.0 << 5.0 << true << -1.0 << 0.0 << 5.0;
-    QTest::newRow("start not a number") << 2.0 << 5.0 << true << notANumber << 0.0 << 5.0;
-    QTest::newRow("start of a range under 1 ms")
-        << 0.0 << 0.0005 << true << 0.0002 << 0.0 << 0.0005;
-    QTest::newRow("end moves") << 2.0 << 5.0 << false << 7.0 << 2.0 << 7.0;
-    QTest::newRow("end past the duration") << 2.0 << 5.0 << false << 14.0 << 2.0 << 10.0;
-    QTest::newRow("end before the start") << 2.0 << 5.0 << false << 1.0 << 2.0 << 2.001;
-    QTest::newRow("end not a number") << 2.0 << 5.0 << false << notANumber << 2.0 << 2.001;
-}
-
-void WaveformViewTest::handleMovesAreClamped() {
-    QFETCH(double, start);
-    QFETCH(double, end);
-    QFETCH(bool, startHandle);
-    QFETCH(double, seconds);
-    QFETCH(double, newStart);
-    QFETCH(double, newEnd);
-    WaveformGeometry geometry = figures({});
-    geometry.hasSelection = true;
-    geometry.selectionStart = start;
-    geometry.selectionEnd = end;
-    const auto [movedStart, movedEnd] = geometry.adjusted(startHandle, seconds);
-    QCOMPARE(movedStart, newStart);
-    QCOMPARE(movedEnd, newEnd);
-}
-
 void WaveformViewTest::contentWidthFollowsZoom_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<double>("zoom");
@@ -511,6 +476,50 @@ void WaveformViewTest::accessibilityStepsAHandle() {
     QCOMPARE(changes.size(), 2);
     QVERIFY(std::abs(changes[1][0].toDouble() - 1.9) < 1e-9);
     QCOMPARE(changes[1][1].toDouble(), 9.98);
+}
+
+// A 50 s waveform 300 points wide: at zoom 1 a tenth of a second would not show, so a key steps a
+// second (ten with Shift); zoomed six times it steps a tenth. The handle taking the keys scrolls
+// into view.
+void WaveformViewTest::keysStepAHandleByTheZoom_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<double>("end");
+    QTest::newRow("zoom 1") << 1.0 << false << 31.0;
+    QTest::newRow("zoom 1 with Shift") << 1.0 << true << 40.0;
+    QTest::newRow("zoom 6") << 6.0 << false << 30.1;
+    QTest::newRow("zoom 6 with Shift") << 6.0 << true << 31.0;
+}
+
+void WaveformViewTest::keysStepAHandleByTheZoom() {
+    QFETCH(double, zoom);
+    QFETCH(bool, shift);
+    Host host;
+    host.set("duration", 50.0);
+    host.set("zoom", zoom);
+    host.select(20, 30);
+    host.settle();
+    QSignalSpy gestures(host.waveform, SIGNAL(gestureStart()));
+    QSignalSpy changes(host.waveform, SIGNAL(selectionChange(double, double)));
+    QTest::keyClick(host.view.get(), Qt::Key_Tab);
+    QTest::keyClick(host.view.get(), Qt::Key_Tab);
+    QQuickItem* handle = host.item(QStringLiteral("trimEndHandle"));
+    QVERIFY(handle->hasActiveFocus());
+    QQuickItem* scroller = host.item(QStringLiteral("audioWaveformScroller"));
+    const auto shown = [&] {
+        return scroller->mapRectToScene(scroller->boundingRect())
+            .contains(handle->mapRectToScene(handle->boundingRect()));
+    };
+    QTRY_VERIFY(shown());
+
+    QTest::keyClick(host.view.get(), Qt::Key_Right, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(gestures.size(), 1);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0][0].toDouble(), 20.0);
+    QTEST(changes[0][1].toDouble(), "end");
+    // The caller stores the range and hands it back, which moves the handle: still in view.
+    host.set("selectionEnd", changes[0][1]);
+    QTRY_VERIFY(shown());
 }
 
 void WaveformViewTest::draggingAHandleReportsTheSelection() {

@@ -1,5 +1,6 @@
 #include "EditorFormatModel.h"
 #include "EditorHarness.h"
+#include "EditorTrimModel.h"
 #include "SourceAdjustmentModel.h"
 #include "UuidText.h"
 
@@ -16,13 +17,15 @@ private slots:
         harness.import(QStringLiteral("tone.wav"), 10);
         harness.setRange(2.5, 7);
         EditorModel& editor = harness.open();
-        QCOMPARE(editor.startText(), QStringLiteral("2,5"));
-        QCOMPARE(editor.endText(), QStringLiteral("7"));
+        EditorTrimModel trim;
+        trim.setEditor(&editor);
+        QCOMPARE(trim.startText(), QStringLiteral("2,5"));
+        QCOMPARE(trim.endText(), QStringLiteral("7"));
 
-        editor.typeStart(QStringLiteral("1,25"));
+        trim.typeStart(QStringLiteral("1,25"));
         QCOMPARE(harness.stored().recipe.range, AudioRange::fromSeconds(1.25, 7));
-        QCOMPARE(editor.startText(), QStringLiteral("1,25"));
-        editor.typeEnd(QStringLiteral("8,5"));
+        QCOMPARE(trim.startText(), QStringLiteral("1,25"));
+        trim.typeEnd(QStringLiteral("8,5"));
         QCOMPARE(harness.stored().recipe.range, AudioRange::fromSeconds(1.25, 8.5));
         QCOMPARE(editor.history().undoStack().size(), 2);
     }

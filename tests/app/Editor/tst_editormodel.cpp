@@ -1,4 +1,5 @@
 #include "EditorHarness.h"
+#include "EditorTrimModel.h"
 #include "Localization.h"
 
 #include <QFileInfo>
@@ -27,29 +28,30 @@ float loudest(const QList<float>& peaks) {
 }
 
 // Runs one step of a trim edit, as the view would: "toggle", "typeStart 5", "typeEnd 99",
-// "slideStart 2.2 2.4" (one drag), "handleStart 12 2.5" (one drag), "addRange".
-void perform(EditorModel& editor, const QString& step) {
+// "slideStart 2.2 2.4" (one drag), "handles 2.5 3 2.4 3" (one drag reporting two selections),
+// "addRange".
+void perform(EditorModel& editor, EditorTrimModel& trim, const QString& step) {
     const QStringList words = step.split(u' ');
     const QString action = words.first();
     QList<double> values;
     for (const QString& word : words.mid(1))
         values.append(word == u"nan" ? std::numeric_limits<double>::quiet_NaN() : word.toDouble());
     if (action == u"toggle") {
-        editor.setTrimEnabled(!editor.trimEnabled());
+        trim.setTrimEnabled(!trim.trimEnabled());
     } else if (action == u"typeStart") {
-        editor.typeStart(words[1]);
+        trim.typeStart(words[1]);
     } else if (action == u"typeEnd") {
-        editor.typeEnd(words[1]);
+        trim.typeEnd(words[1]);
     } else if (action.startsWith(u"slide")) {
         editor.checkpoint();
         for (const double value : values)
-            action == u"slideStart" ? editor.slideStart(value) : editor.slideEnd(value);
-    } else if (action.startsWith(u"handle")) {
-        editor.beginSelectionGesture();
-        for (const double value : values)
-            editor.moveHandle(action == u"handleStart", value);
+            action == u"slideStart" ? trim.slideStart(value) : trim.slideEnd(value);
+    } else if (action == u"handles") {
+        editor.checkpoint();
+        for (qsizetype i = 0; i + 1 < values.size(); i += 2)
+            trim.setSelection(values[i], values[i + 1]);
     } else if (action == u"addRange") {
-        editor.addRange();
+        trim.addRange();
     } else {
         QFAIL("unknown step");
     }
@@ -84,10 +86,10 @@ private slots:
         QTest::newRow("one start slider drag")
             << "slideStart 2.2 2.4 2.6" << 3 << 1 << "2600000 3000000" << 0;
         QTest::newRow("end slider NaN") << "slideEnd nan" << 0 << 1 << "2000000 3000000" << 0;
-        QTest::newRow("one start handle drag")
-            << "handleStart 12 2.5" << 2 << 1 << "2500000 3000000" << 0;
-        QTest::newRow("end handle past the duration")
-            << "handleEnd 10.08" << 1 << 1 << "2000000 10000000" << 0;
+        QTest::newRow("one handle drag")
+            << "handles 2.5 3 2.4 3" << 2 << 1 << "2400000 3000000" << 0;
+        QTest::newRow("handle selection NaN")
+            << "handles nan 3" << 0 << 1 << "2000000 3000000" << 0;
         QTest::newRow("range added") << "addRange" << 1 << 0 << "2000000 3000000" << 1;
     }
 
@@ -102,10 +104,12 @@ private slots:
         harness.import(QStringLiteral("tone.wav"), 10);
         harness.setRange(2, 3);
         EditorModel& editor = harness.open();
-        QCOMPARE(editor.duration(), 10.0);
+        EditorTrimModel trim;
+        trim.setEditor(&editor);
+        QCOMPARE(editor.listening()->duration(), 10.0);
         const int before = harness.draftWrites();
 
-        perform(editor, step);
+        perform(editor, trim, step);
         QCOMPARE(harness.draftWrites() - before, writes);
         QCOMPARE(editor.history().undoStack().size(), undoPoints);
         QCOMPARE(ticks(harness.stored().recipe.range), range);
@@ -117,17 +121,19 @@ private slots:
         EditorHarness harness;
         harness.import(QStringLiteral("tone.wav"), 10);
         EditorModel& editor = harness.open();
+        EditorTrimModel trim;
+        trim.setEditor(&editor);
         PlaybackService& player = *harness.model->playback();
         QSignalSpy history(&editor, &EditorModel::historyChanged);
         const int before = harness.draftWrites();
 
-        editor.setTrimEnabled(true);
+        trim.setTrimEnabled(true);
         QCOMPARE(ticks(harness.stored().recipe.range), QStringLiteral("0 10000000"));
         QCOMPARE(player.selection(), harness.model->recipe().range);
         QVERIFY(editor.canUndo());
-        QVERIFY(editor.trimDetailsVisible());
+        QVERIFY(trim.trimDetailsVisible());
 
-        editor.setTrimEnabled(false);
+        trim.setTrimEnabled(false);
         QCOMPARE(ticks(harness.stored().recipe.range), QStringLiteral("none"));
         QCOMPARE(player.selection(), std::nullopt);
         QCOMPARE(editor.history().undoStack().size(), 2);
@@ -155,25 +161,28 @@ private slots:
         const MediaSource two = harness.model->sources().last();
         QCOMPARE(two.tracks.size(), 2);
         EditorModel& editor = harness.open();
-        editor.setTrackIndex(1);
+        EditorListeningModel& listening = *editor.listening();
+        EditorTrimModel trim;
+        trim.setEditor(&editor);
+        listening.setTrackIndex(1);
         QCOMPARE(harness.stored().recipe.trackIndex, 1);
 
         const MediaSource one = harness.import(QStringLiteral("one.wav"), 5);
         harness.model->setSources({one, two});
         QCOMPARE(harness.model->recipe().trackIndex, 0);
         QCOMPARE(harness.stored().recipe.trackIndex, 0);
-        QCOMPARE(editor.duration(), 5.0);
-        QVERIFY(!editor.trackPickerVisible());
-        editor.setTrimEnabled(true);
-        QVERIFY(editor.trimDetailsVisible());
-        QTRY_COMPARE(editor.waveFraction(), 1.0);
-        QVERIFY(!editor.waveError());
+        QCOMPARE(editor.listening()->duration(), 5.0);
+        QVERIFY(!listening.trackPickerVisible());
+        trim.setTrimEnabled(true);
+        QVERIFY(trim.trimDetailsVisible());
+        QTRY_COMPARE(editor.listening()->waveFraction(), 1.0);
+        QVERIFY(!editor.listening()->waveError());
 
         ConversionRecipe recipe = harness.model->recipe();
         recipe.trackIndex = 3;
         harness.model->setRecipe(recipe);
         QCOMPARE(harness.model->recipe().trackIndex, 0);
-        QCOMPARE(editor.duration(), 5.0);
+        QCOMPARE(editor.listening()->duration(), 5.0);
     }
 
     void sourceMovesAndRemoval() {
@@ -196,7 +205,7 @@ private slots:
                 text += list.data(list.index(row), EditorSourceList::nameRole).toString().left(1);
             return text;
         };
-        QCOMPARE(editor.duration(), 1.0);
+        QCOMPARE(editor.listening()->duration(), 1.0);
 
         editor.moveUp(uuidText(a.id));
         editor.moveDown(uuidText(c.id));
@@ -209,7 +218,7 @@ private slots:
         QCOMPARE(names(harness.stored().sources), QStringLiteral("cba"));
         QCOMPARE(rowNames(), QStringLiteral("cba"));
         QCOMPARE(moved.count(), 2);
-        QCOMPARE(editor.duration(), 3.0); // c is the first selected source now
+        QCOMPARE(editor.listening()->duration(), 3.0); // c is the first selected source now
 
         const ConversionRecipe recipe = harness.model->recipe();
         editor.setSelected(uuidText(b.id), false);
@@ -228,7 +237,7 @@ private slots:
         QVERIFY(QFileInfo::exists(harness.model->workspace().sourceURL(c)));
         QCOMPARE(removed.count(), 1);
         QCOMPARE(rowNames(), QStringLiteral("ba"));
-        QCOMPARE(editor.duration(), 1.0);
+        QCOMPARE(editor.listening()->duration(), 1.0);
         QCOMPARE(reset.count(), 0);
     }
 
@@ -276,24 +285,25 @@ private slots:
         EditorModel& editor = harness.open();
         bool switched = false;
         float loudestAfterSwitch = 0;
-        connect(&editor, &EditorModel::waveformChanged, this, [&] {
+        connect(editor.listening(), &EditorListeningModel::waveformChanged, this, [&] {
             if (switched) {
-                loudestAfterSwitch = std::max(loudestAfterSwitch, loudest(editor.waveform()));
-            } else if (!editor.waveform().isEmpty()) {
-                QVERIFY(editor.waveFraction() < 1);
-                QVERIFY(loudest(editor.waveform()) > 0.4f);
+                loudestAfterSwitch =
+                    std::max(loudestAfterSwitch, loudest(editor.listening()->waveform()));
+            } else if (!editor.listening()->waveform().isEmpty()) {
+                QVERIFY(editor.listening()->waveFraction() < 1);
+                QVERIFY(loudest(editor.listening()->waveform()) > 0.4f);
                 switched = true;
                 harness.select({quiet});
-                QVERIFY(editor.waveform().isEmpty());
-                QCOMPARE(editor.waveFraction(), 0.0);
+                QVERIFY(editor.listening()->waveform().isEmpty());
+                QCOMPARE(editor.listening()->waveFraction(), 0.0);
             }
         });
 
-        QTRY_COMPARE(editor.waveFraction(), 1.0);
+        QTRY_COMPARE(editor.listening()->waveFraction(), 1.0);
         QVERIFY(switched);
-        QCOMPARE(editor.waveform().size(), 8192);
+        QCOMPARE(editor.listening()->waveform().size(), 8192);
         QCOMPARE(loudestAfterSwitch, 0.0f);
-        QVERIFY(!editor.waveError());
+        QVERIFY(!editor.listening()->waveError());
         QVERIFY(QFileInfo::exists(harness.waveCache(quiet)));
         QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
         QVERIFY(!QFileInfo::exists(harness.waveCache(tone)));
@@ -305,8 +315,8 @@ private slots:
         EditorHarness harness;
         const MediaSource tone = harness.import(QStringLiteral("tone.wav"), 10);
         EditorModel& editor = harness.open();
-        connect(&editor, &EditorModel::waveformChanged, this, [&] {
-            if (!editor.waveform().isEmpty())
+        connect(editor.listening(), &EditorListeningModel::waveformChanged, this, [&] {
+            if (!editor.listening()->waveform().isEmpty())
                 harness.editor.reset();
         });
         QTRY_VERIFY(!harness.editor);
@@ -315,7 +325,7 @@ private slots:
 
         // Left alone, the same analysis finishes and is kept.
         EditorModel& again = harness.open();
-        QTRY_COMPARE(again.waveFraction(), 1.0);
+        QTRY_COMPARE(again.listening()->waveFraction(), 1.0);
         QVERIFY(QFileInfo::exists(harness.waveCache(tone)));
     }
 
@@ -324,8 +334,8 @@ private slots:
         const MediaSource tone = harness.import(QStringLiteral("tone.wav"), 10);
         QFile::resize(harness.model->workspace().sourceURL(tone), 0);
         EditorModel& editor = harness.open();
-        QTRY_VERIFY(editor.waveError());
-        QVERIFY(editor.waveform().isEmpty());
+        QTRY_VERIFY(editor.listening()->waveError());
+        QVERIFY(editor.listening()->waveform().isEmpty());
         QVERIFY(!harness.model->error());
     }
 };

@@ -16,7 +16,7 @@ void waitForTasks(const EditorHarness& harness, long idle) {
 // The count once the coordinator's start, the editor's analysis and the draft saves are over.
 void settle(EditorHarness& harness, long& idle) {
     QTRY_VERIFY(!harness.model->batch()->recovering());
-    QTRY_COMPARE(harness.editor->waveFraction(), 1.0);
+    QTRY_COMPARE(harness.editor->listening()->waveFraction(), 1.0);
     harness.model->finishDraftSaves();
     idle = harness.disk.use_count();
 }
@@ -30,7 +30,7 @@ private slots:
     void playPauseSkipAndSpeed() {
         EditorHarness harness;
         const MediaSource tone = harness.import(QStringLiteral("tone.wav"), 10);
-        EditorModel& editor = harness.open();
+        EditorListeningModel& editor = *harness.open().listening();
         PlaybackService& player = *harness.model->playback();
         QSignalSpy loads(&player, &PlaybackService::loadedURLChanged);
 
@@ -62,7 +62,7 @@ private slots:
     void twoQuickPressesPlayOnce() {
         EditorHarness harness;
         harness.import(QStringLiteral("tone.wav"), 10);
-        EditorModel& editor = harness.open();
+        EditorListeningModel& editor = *harness.open().listening();
         long idle = 0;
         settle(harness, idle);
         QSignalSpy loads(harness.model->playback(), &PlaybackService::loadedURLChanged);
@@ -97,7 +97,7 @@ private slots:
         PlaybackService& player = *harness.model->playback();
 
         harness.disk->holdNextSpaceCheck();
-        editor.togglePlay();
+        editor.listening()->togglePlay();
         QTRY_VERIFY(harness.disk->gate.holding());
         if (change == u"close")
             editor.close();
@@ -120,7 +120,7 @@ private slots:
         EditorHarness harness;
         const MediaSource opus =
             harness.import(QStringLiteral("tone.opus"), 2, 0.5f, MediaFixtures::Format::opus);
-        EditorModel& editor = harness.open();
+        EditorListeningModel& editor = *harness.open().listening();
         editor.togglePlay();
         QTRY_VERIFY(editor.playing());
         QCOMPARE(harness.model->playback()->loadedURL(),

@@ -382,6 +382,16 @@ private slots:
         QTest::newRow("end -inf") << false << 1.0 << 9.0 << -inf << "1000000 1001000";
         QTest::newRow("end when start + 1 ms passes the duration")
             << false << 9.9995 << 10.0 << 3.0 << "9999500 10000000";
+        QTest::newRow("start of a range of no length")
+            << true << 4.0 << 4.0 << 3.0 << "3000000 4000000";
+        QTest::newRow("end of a range of no length")
+            << false << 4.0 << 4.0 << 3.0 << "4000000 4001000";
+        QTest::newRow("start of the whole track onto the end")
+            << true << 0.0 << 10.0 << 10.0 << "9999000 10000000";
+        QTest::newRow("end of the whole track past it")
+            << false << 0.0 << 10.0 << 10.1 << "0 10000000";
+        QTest::newRow("end of the whole track onto the start")
+            << false << 0.0 << 10.0 << 0.0 << "0 1000";
     }
 
     void handles() {
@@ -394,6 +404,30 @@ private slots:
         QCOMPARE(ticks(start ? EditorRules::adjustStart(seconds, range)
                              : EditorRules::adjustEnd(seconds, range, 10.0)),
                  expected);
+    }
+
+    // A handle's step by key, from how many seconds the least visible move spans at the zoom.
+    void handleSteps_data() {
+        QTest::addColumn<double>("visible");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("largeStep");
+
+        // 3 points of a 10 s waveform 600 points wide, then zoomed to 6 times that width.
+        QTest::newRow("short track") << 0.05 << 0.1 << 1.0;
+        QTest::newRow("short track zoomed") << 0.05 / 6 << 0.1 << 1.0;
+        // An hour on 600 points, then zoomed.
+        QTest::newRow("an hour") << 18.0 << 100.0 << 1000.0;
+        QTest::newRow("an hour zoomed") << 3.0 << 10.0 << 100.0;
+        QTest::newRow("exactly a step") << 1.0 << 1.0 << 10.0;
+        QTest::newRow("no length") << 0.0 << 0.1 << 1.0;
+        QTest::newRow("not a number") << notANumber << 0.1 << 1.0;
+        QTest::newRow("endless") << inf << 1e6 << 1e7;
+    }
+
+    void handleSteps() {
+        QFETCH(double, visible);
+        QTEST(EditorRules::handleStep(visible, false), "step");
+        QTEST(EditorRules::handleStep(visible, true), "largeStep");
     }
 
     void moveByOffset_data() {

@@ -53,12 +53,16 @@ struct Editor {
     void openAndSettle() {
         app.model().setShowEditor(true);
         QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
-        QTRY_COMPARE(editor()->property("waveFraction").toDouble(), 1.0);
+        QTRY_COMPARE(listening()->waveFraction(), 1.0);
     }
 
     QObject* editor() const {
         QObject* view = app.find(QStringLiteral("editorView"));
         return view ? view->findChild<EditorModel*>() : nullptr;
+    }
+    EditorListeningModel* listening() const {
+        auto* model = qobject_cast<EditorModel*>(editor());
+        return model ? model->listening() : nullptr;
     }
     EditorDraft stored() const {
         app.model().finishDraftSaves();
@@ -558,8 +562,8 @@ void EditorViewTest::trackPickerReloadsTheWaveform() {
     editor.app.click(QStringLiteral("playButton"));
     QTRY_VERIFY(player.isPlaying());
 
-    QObject* model = editor.editor();
-    QSignalSpy redrawn(model, SIGNAL(waveformChanged()));
+    EditorListeningModel* model = editor.listening();
+    QSignalSpy redrawn(model, &EditorListeningModel::waveformChanged);
     editor.app.click(QStringLiteral("trackPicker"));
     QObject* popup =
         editor.app.find(QStringLiteral("trackPicker"))->property("popup").value<QObject*>();
@@ -673,12 +677,12 @@ void EditorViewTest::renders() {
     // The editor starts its analysis as the sheet opens; its reports wait for the main thread,
     // so none can arrive before this returns.
     editor.app.model().setShowEditor(true);
-    EditorModel* model = qobject_cast<EditorModel*>(editor.editor());
+    EditorListeningModel* model = editor.listening();
     QVERIFY(model);
     bool drawn = false;
     if (halfAnalysed) {
         // Drawn while the report that passes halfway is applied: the analysis waits meanwhile.
-        connect(model, &EditorModel::waveformChanged, this, [&] {
+        connect(model, &EditorListeningModel::waveformChanged, this, [&] {
             if (!drawn && model->waveFraction() >= 0.5 && model->waveFraction() < 1) {
                 drawn = true;
                 QTRY_VERIFY(editor.app.opened(QStringLiteral("editorSheet")));

@@ -28,6 +28,17 @@ Item {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // Scrolls a zoomed waveform so that the handle with the keyboard focus stays in view as it
+    // takes the focus and as keys move it.
+    function reveal(handle: Item) {
+        if (!handle.activeFocus)
+            return
+        if (handle.x < scroller.contentX)
+            scroller.contentX = handle.x
+        else if (handle.x + handle.width > scroller.contentX + scroller.width)
+            scroller.contentX = handle.x + handle.width - scroller.width
+    }
+
     Flickable {
         id: scroller
         objectName: "audioWaveformScroller"
@@ -81,14 +92,20 @@ Item {
 
             // Above the canvas, so a touch on a handle drags it instead of seeking.
             WaveformHandle {
+                id: startHandle
                 canvas: view
                 start: true
                 visible: root.hasSelection && root.trimmable
+                onActiveFocusChanged: root.reveal(startHandle)
+                onXChanged: root.reveal(startHandle)
             }
             WaveformHandle {
+                id: endHandle
                 canvas: view
                 start: false
                 visible: root.hasSelection && root.trimmable
+                onActiveFocusChanged: root.reveal(endHandle)
+                onXChanged: root.reveal(endHandle)
             }
         }
     }

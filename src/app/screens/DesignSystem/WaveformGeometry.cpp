@@ -16,7 +16,7 @@ double WaveformGeometry::end() const {
 }
 
 double WaveformGeometry::safeDuration() const {
-    return duration >= shortestSelection ? duration : shortestSelection;
+    return duration >= shortestDuration ? duration : shortestDuration;
 }
 
 double WaveformGeometry::shownWidth() const {
@@ -84,14 +84,4 @@ double WaveformGeometry::handleCentre(bool startHandle) const {
 double WaveformGeometry::seekTime(double x) const {
     const double seconds = x / width * duration;
     return std::min(seconds > 0 ? seconds : 0.0, duration);
-}
-
-std::pair<double, double> WaveformGeometry::adjusted(bool startHandle, double seconds) const {
-    if (startHandle) {
-        // The upper bound first, so that a selection shorter than the minimum still starts at 0.
-        const double lowered = std::min(seconds, end() - shortestSelection);
-        return {lowered > 0 ? lowered : 0.0, end()};
-    }
-    const double floor = start() + shortestSelection;
-    return {start(), std::min(seconds > floor ? seconds : floor, duration)};
 }

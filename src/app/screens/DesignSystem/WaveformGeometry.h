@@ -3,8 +3,6 @@
 #include <QList>
 #include <QRectF>
 
-#include <utility>
-
 // Where everything of the waveform lies on content of a given width: the caller's figures in,
 // positions in pixels out. Positions divide by at least a millisecond, so a file of no length
 // still draws.
@@ -17,8 +15,8 @@ struct WaveformGeometry {
     static constexpr double barSpacing = 3;
     static constexpr double barMargin = 10;
     static constexpr double dashSpacing = 12;
-    // The shortest selection a handle can leave, in seconds.
-    static constexpr double shortestSelection = 0.001;
+    // The least duration positions divide by, in seconds.
+    static constexpr double shortestDuration = 0.001;
 
     struct Bar {
         QRectF rect;
@@ -53,6 +51,4 @@ struct WaveformGeometry {
     double playheadX() const;
     double handleCentre(bool startHandle) const;
     double seekTime(double x) const;
-    // The selection after one handle was asked to move to `seconds`, as (start, end) in seconds.
-    std::pair<double, double> adjusted(bool startHandle, double seconds) const;
 };

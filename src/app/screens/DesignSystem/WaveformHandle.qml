@@ -1,8 +1,9 @@
 import QtQuick
 import Brevanta
 
-// One trim handle of the waveform: it follows the pointer from the first touch, and assistive
-// tools step it as a slider.
+// One trim handle of the waveform: it follows the pointer from the first touch, assistive tools
+// step it as a slider, and it takes the keyboard focus in turn, where Left and Right step it
+// (further with Shift). Time runs left to right in every language, so the keys are never mirrored.
 Item {
     id: handle
 
@@ -28,12 +29,23 @@ Item {
     Accessible.onIncreaseAction: canvas.stepHandle(start, true)
     Accessible.onDecreaseAction: canvas.stepHandle(start, false)
 
+    activeFocusOnTab: true
+    Keys.onLeftPressed: event => handle.canvas.keyStepHandle(
+                            handle.start, false, (event.modifiers & Qt.ShiftModifier) !== 0)
+    Keys.onRightPressed: event => handle.canvas.keyStepHandle(
+                             handle.start, true, (event.modifiers & Qt.ShiftModifier) !== 0)
+
     Rectangle {
         anchors.centerIn: parent
         width: 20
         height: 40
         radius: 5
         color: Theme.accent
+
+        FocusRing {
+            innerRadius: parent.radius
+            visible: handle.activeFocus
+        }
 
         Icon {
             anchors.centerIn: parent

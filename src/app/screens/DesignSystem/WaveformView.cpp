@@ -1,6 +1,7 @@
 #include "WaveformView.h"
 
 #include "DisplayText.h"
+#include "EditorRules.h"
 #include "Localization.h"
 
 #include <QQuickWindow>
@@ -79,14 +80,26 @@ void WaveformView::tap(double x) {
 void WaveformView::moveHandle(bool startHandle, double seconds) {
     if (!m_trimmable)
         return;
-    const auto [start, end] = m_geometry.adjusted(startHandle, seconds);
-    emit selectionChange(start, end);
+    const AudioRange range = AudioRange::fromSeconds(rangeStart(), rangeEnd());
+    const AudioRange moved = startHandle ? EditorRules::adjustStart(seconds, range)
+                                         : EditorRules::adjustEnd(seconds, range, duration());
+    emit selectionChange(moved.startSeconds(), moved.endSeconds());
 }
 
 void WaveformView::stepHandle(bool startHandle, bool increase) {
+    stepHandleBy(startHandle, increase ? handleStep : -handleStep);
+}
+
+void WaveformView::keyStepHandle(bool startHandle, bool increase, bool large) {
+    const double visible =
+        WaveformGeometry::barSpacing * m_geometry.safeDuration() / m_geometry.width;
+    const double step = EditorRules::handleStep(visible, large);
+    stepHandleBy(startHandle, increase ? step : -step);
+}
+
+void WaveformView::stepHandleBy(bool startHandle, double seconds) {
     emit gestureStart();
-    const double time = startHandle ? rangeStart() : rangeEnd();
-    moveHandle(startHandle, increase ? time + handleStep : time - handleStep);
+    moveHandle(startHandle, (startHandle ? rangeStart() : rangeEnd()) + seconds);
 }
 
 QString WaveformView::rangeText(double start, double end, int) {

@@ -67,10 +67,13 @@ public:
 
     // A tap at `x` on the canvas.
     Q_INVOKABLE void tap(double x);
-    // One handle asked to stand at `seconds`; reports the selection that results.
+    // One handle asked to stand at `seconds`; reports the selection that results, within the
+    // editor's rules for a handle.
     Q_INVOKABLE void moveHandle(bool startHandle, double seconds);
     // An assistive tool's step of one handle, a tenth of a second either way.
     Q_INVOKABLE void stepHandle(bool startHandle, bool increase);
+    // A key's step of one handle, long enough to show at the zoom the canvas is drawn with.
+    Q_INVOKABLE void keyStepHandle(bool startHandle, bool increase, bool large);
 
     // The texts an assistive tool reads; `revision` ties a binding to the interface language.
     Q_INVOKABLE static QString rangeText(double start, double end, int revision);
@@ -89,6 +92,8 @@ protected:
     void geometryChange(const QRectF& next, const QRectF& previous) override;
 
 private:
+    // Announces the gesture, then moves the handle `seconds` from where it stands.
+    void stepHandleBy(bool startHandle, double seconds);
     template <typename T> void assign(T& field, const T& value, void (WaveformView::*changed)());
 
     WaveformGeometry m_geometry;

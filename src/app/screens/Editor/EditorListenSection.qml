@@ -11,13 +11,20 @@ EditorSection {
     id: section
 
     required property EditorModel editor
+    readonly property EditorListeningModel listening: section.editor.listening
 
     header: Texts.t("listen.original", Texts.revision)
+
+    // The waveform's selection is the trim range, which its handles edit.
+    EditorTrimModel {
+        id: trim
+        editor: section.editor
+    }
 
     TextEdit {
         objectName: "sourceName"
         Layout.fillWidth: true
-        text: section.editor.sourceName
+        text: section.listening.sourceName
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
@@ -34,45 +41,45 @@ EditorSection {
         spacing: Theme.spacingInline
         Caption {
             Layout.fillWidth: false
-            text: section.editor.durationText
+            text: section.listening.durationText
         }
         Item { Layout.fillWidth: true }
         Caption {
             Layout.fillWidth: false
-            text: section.editor.sizeText
+            text: section.listening.sizeText
         }
         Caption {
             Layout.fillWidth: false
-            text: section.editor.codecText
+            text: section.listening.codecText
         }
     }
 
     AudioWaveform {
         objectName: "listenWaveform"
-        visible: section.editor.waveform.length > 0
+        visible: section.listening.waveform.length > 0
         Layout.fillWidth: true
-        values: section.editor.waveform
-        hasSelection: section.editor.hasRange
-        selectionStart: section.editor.rangeStart
-        selectionEnd: section.editor.rangeEnd
-        duration: section.editor.duration
-        playhead: section.editor.position
-        zoom: section.editor.zoom
-        analysisProgress: section.editor.waveFraction
+        values: section.listening.waveform
+        hasSelection: trim.hasRange
+        selectionStart: trim.rangeStart
+        selectionEnd: trim.rangeEnd
+        duration: section.listening.duration
+        playhead: section.listening.position
+        zoom: section.listening.zoom
+        analysisProgress: section.listening.waveFraction
         seekable: true
         trimmable: true
-        onSelectionChange: (start, end) => section.editor.setSelection(start, end)
-        onSeek: seconds => section.editor.seek(seconds)
-        onGestureStart: section.editor.beginSelectionGesture()
+        onSelectionChange: (start, end) => trim.setSelection(start, end)
+        onSeek: seconds => section.listening.seek(seconds)
+        onGestureStart: section.editor.checkpoint()
     }
     Caption {
         objectName: "waveformUnavailable"
-        visible: section.editor.waveform.length === 0 && section.editor.waveError
+        visible: section.listening.waveform.length === 0 && section.listening.waveError
         text: Texts.t("waveform.unavailable", Texts.revision)
     }
     RowLayout {
         objectName: "waveformLoading"
-        visible: section.editor.waveform.length === 0 && !section.editor.waveError
+        visible: section.listening.waveform.length === 0 && !section.listening.waveError
         Layout.fillWidth: true
         spacing: Theme.spacingGroup
         BusyIndicator {
@@ -94,44 +101,44 @@ EditorSection {
             objectName: "skipBack"
             symbol: "gobackward.10"
             label: Texts.t("back.ten", Texts.revision)
-            onClicked: section.editor.skipBack()
+            onClicked: section.listening.skipBack()
         }
         IconButton {
             objectName: "playButton"
-            symbol: section.editor.playing ? "pause.circle.fill" : "play.circle.fill"
-            label: Texts.t(section.editor.playing ? "pause" : "play", Texts.revision)
+            symbol: section.listening.playing ? "pause.circle.fill" : "play.circle.fill"
+            label: Texts.t(section.listening.playing ? "pause" : "play", Texts.revision)
             size: Theme.iconPlay
             implicitWidth: Theme.playButtonSize
             implicitHeight: Theme.playButtonSize
-            onClicked: section.editor.togglePlay()
+            onClicked: section.listening.togglePlay()
         }
         IconButton {
             objectName: "skipForward"
             symbol: "goforward.10"
             label: Texts.t("forward.ten", Texts.revision)
-            onClicked: section.editor.skipForward()
+            onClicked: section.listening.skipForward()
         }
         Item { Layout.fillWidth: true }
         Caption {
             objectName: "playPosition"
             Layout.fillWidth: false
             Layout.rightMargin: Theme.spacingInline
-            text: section.editor.positionText
+            text: section.listening.positionText
         }
         Picker {
             objectName: "speedPicker"
-            model: section.editor.speedTexts
-            currentIndex: section.editor.speedIndex
+            model: section.listening.speedTexts
+            currentIndex: section.listening.speedIndex
             Accessible.name: Texts.t("playback.speed", Texts.revision)
-            onActivated: index => section.editor.speedIndex = index
+            onActivated: index => section.listening.speedIndex = index
         }
     }
 
     SwitchRow {
         objectName: "loopToggle"
         text: Texts.t("loop.selection", Texts.revision)
-        checked: section.editor.loop
-        onToggled: section.editor.loop = checked
+        checked: section.listening.loop
+        onToggled: section.listening.loop = checked
     }
 
     RowLayout {
@@ -146,15 +153,15 @@ EditorSection {
             Layout.fillWidth: true
             from: 1
             to: 6
-            value: section.editor.zoom
+            value: section.listening.zoom
             Accessible.name: Texts.t("zoom", Texts.revision)
-            onMoved: section.editor.zoom = value
+            onMoved: section.listening.zoom = value
         }
     }
 
     // Made only while shown, like the editor's sections.
     Repeater {
-        model: section.editor.trackPickerVisible ? 1 : 0
+        model: section.listening.trackPickerVisible ? 1 : 0
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingInline
@@ -163,10 +170,10 @@ EditorSection {
             }
             Picker {
                 objectName: "trackPicker"
-                model: section.editor.trackNames
-                currentIndex: section.editor.trackIndex
+                model: section.listening.trackNames
+                currentIndex: section.listening.trackIndex
                 Accessible.name: Texts.t("audio.track", Texts.revision)
-                onActivated: index => section.editor.trackIndex = index
+                onActivated: index => section.listening.trackIndex = index
             }
         }
     }

@@ -116,6 +116,14 @@ AudioRange adjustEnd(double seconds, const AudioRange& range, double duration) {
     return AudioRange::fromSeconds(start, end);
 }
 
+double handleStep(double visible, bool large) {
+    double step = 0.1;
+    // A step past the longest time a range holds would move nothing further.
+    while (step < visible && step < AudioRange::longestSeconds)
+        step *= 10;
+    return large ? 10 * step : step;
+}
+
 std::optional<QList<MediaSource>> movedBy(const QList<MediaSource>& sources, const QUuid& id,
                                           qsizetype offset) {
     const auto found = std::find_if(sources.cbegin(), sources.cend(),

@@ -62,6 +62,11 @@ SliderBounds endSliderBounds(const AudioRange& range, double duration);
 AudioRange adjustStart(double seconds, const AudioRange& range);
 AudioRange adjustEnd(double seconds, const AudioRange& range, double duration);
 
+// How far one key press moves a waveform handle: the shortest of 0.1 s, 1 s, 10 s and so on that
+// is at least `visible` seconds (the least move that shows at the waveform's zoom), or ten of
+// those with the larger step. A handle that moved less would seem not to move at all.
+double handleStep(double visible, bool large);
+
 // The order after moving the source `offset` places; nothing when it names no source or would
 // leave the list.
 std::optional<QList<MediaSource>> movedBy(const QList<MediaSource>& sources, const QUuid& id,

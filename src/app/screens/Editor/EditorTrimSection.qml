@@ -15,16 +15,21 @@ EditorSection {
 
     header: Texts.t("audio.trim", Texts.revision)
 
+    EditorTrimModel {
+        id: trim
+        editor: section.editor
+    }
+
     SwitchRow {
         objectName: "trimToggle"
         text: Texts.t("trim.enabled", Texts.revision)
-        checked: section.editor.trimEnabled
-        onToggled: section.editor.trimEnabled = checked
+        checked: trim.trimEnabled
+        onToggled: trim.trimEnabled = checked
     }
 
     // Made only while shown, like the editor's sections.
     Repeater {
-        model: section.editor.trimDetailsVisible ? 1 : 0
+        model: trim.trimDetailsVisible ? 1 : 0
         ColumnLayout {
             objectName: "trimDetails"
             Layout.fillWidth: true
@@ -39,41 +44,41 @@ EditorSection {
                 Picker {
                     objectName: "trimMode"
                     model: [Texts.t("trim.keep", Texts.revision), Texts.t("trim.remove", Texts.revision)]
-                    currentIndex: section.editor.removeSelection ? 1 : 0
+                    currentIndex: trim.removeSelection ? 1 : 0
                     Accessible.name: Texts.t("trim.mode", Texts.revision)
-                    onActivated: index => section.editor.removeSelection = index === 1
+                    onActivated: index => trim.removeSelection = index === 1
                 }
             }
 
             EditorNumberField {
                 objectName: "trimStartField"
                 key: "trim.start"
-                value: section.editor.startText
-                onCommitted: text => section.editor.typeStart(text)
+                value: trim.startText
+                onCommitted: text => trim.typeStart(text)
             }
             TrimSlider {
                 objectName: "trimStartSlider"
                 editor: section.editor
                 key: "trim.start"
-                from: section.editor.startSliderFrom
-                to: section.editor.startSliderTo
-                value: section.editor.rangeStart
-                onSlid: seconds => section.editor.slideStart(seconds)
+                from: trim.startSliderFrom
+                to: trim.startSliderTo
+                value: trim.rangeStart
+                onSlid: seconds => trim.slideStart(seconds)
             }
             EditorNumberField {
                 objectName: "trimEndField"
                 key: "trim.end"
-                value: section.editor.endText
-                onCommitted: text => section.editor.typeEnd(text)
+                value: trim.endText
+                onCommitted: text => trim.typeEnd(text)
             }
             TrimSlider {
                 objectName: "trimEndSlider"
                 editor: section.editor
                 key: "trim.end"
-                from: section.editor.endSliderFrom
-                to: section.editor.endSliderTo
-                value: section.editor.rangeEnd
-                onSlid: seconds => section.editor.slideEnd(seconds)
+                from: trim.endSliderFrom
+                to: trim.endSliderTo
+                value: trim.rangeEnd
+                onSlid: seconds => trim.slideEnd(seconds)
             }
 
             Button {
@@ -82,11 +87,11 @@ EditorSection {
                 text: Texts.t("range.add", Texts.revision)
                 font.capitalization: Font.MixedCase
                 Material.foreground: Theme.accent
-                onClicked: section.editor.addRange()
+                onClicked: trim.addRange()
             }
 
             Repeater {
-                model: section.editor.extraRangeTexts
+                model: trim.extraRangeTexts
                 RowLayout {
                     id: extra
                     required property int index
@@ -101,7 +106,7 @@ EditorSection {
                         symbol: "minus.circle"
                         label: Texts.t("remove", Texts.revision)
                         tint: Theme.destructive
-                        onClicked: section.editor.removeExtraRange(extra.index)
+                        onClicked: trim.removeExtraRange(extra.index)
                     }
                 }
             }
