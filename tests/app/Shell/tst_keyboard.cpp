@@ -38,11 +38,12 @@ QString libraryRow(bool grid, int index) {
 
 // The library screen over takes titled "Take 1", "Take 2", ... in that order, as a list or a
 // grid, in a language; `written` gets the items in the order shown.
-std::unique_ptr<AppHarness> libraryWindow(QSize size, bool grid, const QString& language,
-                                          int count, QList<LibraryItem>* written = nullptr) {
+std::unique_ptr<AppHarness> libraryWindow(QSize size, bool grid, const QString& language, int count,
+                                          QList<LibraryItem>* written = nullptr) {
     QList<LibraryFixture::Entry> takes;
     for (int take = 1; take <= count; ++take)
-        takes.append({QStringLiteral("Take ") + QString::number(take), OutputFormat::mp3, 30, 1000});
+        takes.append(
+            {QStringLiteral("Take ") + QString::number(take), OutputFormat::mp3, 30, 1000});
     auto app = std::make_unique<AppHarness>(size, [&](const Workspace& workspace) {
         const QList<LibraryItem> items = LibraryFixture::write(workspace, takes);
         if (written)
@@ -56,11 +57,16 @@ std::unique_ptr<AppHarness> libraryWindow(QSize size, bool grid, const QString& 
     return app;
 }
 
-// Tab from wherever the focus is until it lands on the first row, which shows the ring.
+// Tab from wherever the focus is until it lands on the first row, which shows the ring: the
+// rows come after the bar above them, in reading order.
 void tabIntoRows(const AppHarness& app, bool grid) {
-    for (int press = 0; press < 12 && focusedName(app) != libraryRow(grid, 0); ++press)
+    QString before;
+    for (int press = 0; press < 12 && focusedName(app) != libraryRow(grid, 0); ++press) {
+        before = focusedName(app);
         app.press(Qt::Key_Tab);
+    }
     QCOMPARE(focusedName(app), libraryRow(grid, 0));
+    QCOMPARE(before, QStringLiteral("libraryActions"));
     QVERIFY(ringShows(app.window()->activeFocusItem()));
 }
 
@@ -189,9 +195,8 @@ void KeyboardTest::libraryKeys() {
         QCOMPARE(app->find(QStringLiteral("itemMenu"))->property("itemId").toString(),
                  uuidText(item.id));
         // At the row: just under it, from its leading edge.
-        const auto* menu = app->find(QStringLiteral("itemMenu"))
-                               ->property("contentItem")
-                               .value<QQuickItem*>();
+        const auto* menu =
+            app->find(QStringLiteral("itemMenu"))->property("contentItem").value<QQuickItem*>();
         const QRectF shown = menu->mapRectToScene(menu->boundingRect());
         const QRectF at = row->mapRectToScene(row->boundingRect());
         QVERIFY2(qAbs(shown.top() - at.bottom()) < at.height(), qPrintable(opens));
@@ -215,23 +220,23 @@ void KeyboardTest::libraryArrows_data() {
     QTest::addColumn<int>("reached");
     const QString en = RenderTable::en;
     const QString ar = RenderTable::ar;
-    QTest::newRow("list: down, down, up") << false << en
-        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
+    QTest::newRow("list: down, down, up")
+        << false << en << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
     QTest::newRow("list: up stays on the first row") << false << en << QList<int>{Qt::Key_Up} << 0;
-    QTest::newRow("list: end, then home") << false << ar
-        << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("list: end, then home")
+        << false << ar << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
     QTest::newRow("list: end") << false << en << QList<int>{Qt::Key_End} << 29;
-    QTest::newRow("grid: right, right, down") << true << en
-        << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down} << 6;
-    QTest::newRow("grid: left stays on the first card") << true << en
-        << QList<int>{Qt::Key_Left} << 0;
-    QTest::newRow("grid right to left: left, left, down, right") << true << ar
-        << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right} << 5;
-    QTest::newRow("grid right to left: right stays on the first card") << true << ar
-        << QList<int>{Qt::Key_Right} << 0;
+    QTest::newRow("grid: right, right, down")
+        << true << en << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down} << 6;
+    QTest::newRow("grid: left stays on the first card")
+        << true << en << QList<int>{Qt::Key_Left} << 0;
+    QTest::newRow("grid right to left: left, left, down, right")
+        << true << ar << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right} << 5;
+    QTest::newRow("grid right to left: right stays on the first card")
+        << true << ar << QList<int>{Qt::Key_Right} << 0;
     QTest::newRow("grid: end") << true << ar << QList<int>{Qt::Key_End} << 29;
-    QTest::newRow("grid: end, then home") << true << en
-        << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("grid: end, then home")
+        << true << en << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
 }
 
 void KeyboardTest::libraryArrows() {
@@ -249,8 +254,13 @@ void KeyboardTest::libraryArrows() {
     QQuickItem* focused = app->window()->activeFocusItem();
     QVERIFY(ringShows(focused));
     // The rows are taller than the window: the focused one scrolls into view.
-    QTRY_VERIFY(inside(focused, app->item(grid ? QStringLiteral("libraryGrid")
-                                               : QStringLiteral("libraryList"))));
+    QTRY_VERIFY(inside(
+        focused, app->item(grid ? QStringLiteral("libraryGrid") : QStringLiteral("libraryList"))));
+    // The rows are one Tab stop: Tab leaves them, and Shift+Tab comes back to the same row.
+    app->press(Qt::Key_Tab);
+    QVERIFY(!focusedName(*app).startsWith(libraryRow(grid, 0).chopped(1)));
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focusedName(*app), libraryRow(grid, reached));
 }
 
 // Page Down goes to a row the view did not show, a page on, and shows it; Page Up comes back.
@@ -345,11 +355,16 @@ void KeyboardTest::libraryFocusStaysOnANeighbour_data() {
     // "delete" or "rename" the focused row, through its dialog.
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("lands");
-    QTest::newRow("deleted from the middle") << 4 << "" << 1 << "delete" << "libraryRow1";
-    QTest::newRow("deleted at the end") << 4 << "" << 3 << "delete" << "libraryRow2";
-    QTest::newRow("renamed out of the search") << 4 << "Take" << 1 << "rename" << "libraryRow1";
-    QTest::newRow("the only row deleted") << 1 << "" << 0 << "delete" << "librarySearch";
-    QTest::newRow("the only match renamed") << 4 << "Take 3" << 0 << "rename" << "librarySearch";
+    QTest::newRow("deleted from the middle") << 4 << "" << 1 << "delete"
+                                             << "libraryRow1";
+    QTest::newRow("deleted at the end") << 4 << "" << 3 << "delete"
+                                        << "libraryRow2";
+    QTest::newRow("renamed out of the search") << 4 << "Take" << 1 << "rename"
+                                               << "libraryRow1";
+    QTest::newRow("the only row deleted") << 1 << "" << 0 << "delete"
+                                          << "librarySearch";
+    QTest::newRow("the only match renamed") << 4 << "Take 3" << 0 << "rename"
+                                            << "librarySearch";
 }
 
 void KeyboardTest::libraryFocusStaysOnANeighbour() {
@@ -387,9 +402,11 @@ void KeyboardTest::libraryFocusStaysOnANeighbour() {
         app->press(Qt::Key_Return);
         QTRY_VERIFY(app->closed(QStringLiteral("itemRenameDialog")));
     }
-    QTRY_VERIFY(std::none_of(
-        app->model().batch()->library().begin(), app->model().batch()->library().end(),
-        [&](const LibraryItem& item) { return item.title == title; }));
+    QTRY_VERIFY([&] {
+        const QList<LibraryItem> library = app->model().batch()->library();
+        return std::none_of(library.begin(), library.end(),
+                            [&](const LibraryItem& item) { return item.title == title; });
+    }());
     QTRY_COMPARE(focusedName(*app), lands);
     if (lands != u"librarySearch")
         QVERIFY(ringShows(app->window()->activeFocusItem()));

@@ -19,7 +19,7 @@ Page {
 
     Action {
         objectName: "findAction"
-        shortcut: StandardKey.Find
+        shortcut: StandardKey.Find // qmllint disable unqualified
         // A hidden screen leaves the keys to the one showing.
         enabled: page.visible
         onTriggered: {
