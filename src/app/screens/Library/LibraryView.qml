@@ -61,9 +61,9 @@ Page {
                 return
             // Under the row, from its leading edge: the menu itself opens rightwards in any
             // language.
-            action = () => itemMenu.show(id, row, Qt.point(row.LayoutMirroring.enabled
-                                                            ? row.width - itemMenu.width : 0,
-                                                            row.height))
+            action = () => itemMenu.show(id, row, Qt.point(
+                                             row.LayoutMirroring.enabled ? row.width - itemMenu.width : 0,
+                                             row.height))
             break
         default:
             return
@@ -233,8 +233,8 @@ Page {
 
         // One Tab stop for all rows, landing on the current one; the arrows move between them.
         activeFocusOnTab: count > 0
-        Keys.onPressed: event => currentIndex = page.rowAfter(event, currentIndex, count,
-                                                              Math.max(1, Math.floor(height / (currentItem?.height ?? height))))
+        readonly property int pageRows: Math.max(1, Math.floor(height / (currentItem?.height ?? height)))
+        Keys.onPressed: event => currentIndex = page.rowAfter(event, currentIndex, count, pageRows)
         // With no row left to hold it, the focus goes back to the search.
         onActiveFocusChanged: if (activeFocus && count === 0) search.forceActiveFocus()
 
@@ -348,8 +348,8 @@ Page {
         // As the list: one Tab stop; the arrows move in all four directions, mirrored right to
         // left.
         activeFocusOnTab: count > 0
-        Keys.onPressed: event => currentIndex = page.rowAfter(event, currentIndex, count,
-                                                              columns * Math.max(1, Math.floor(height / cellHeight)))
+        readonly property int pageRows: columns * Math.max(1, Math.floor(height / cellHeight))
+        Keys.onPressed: event => currentIndex = page.rowAfter(event, currentIndex, count, pageRows)
         onActiveFocusChanged: if (activeFocus && count === 0) search.forceActiveFocus()
 
         // Never shown: as wide as a card, holding the widest detail line of the rows.
