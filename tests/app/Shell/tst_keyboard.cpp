@@ -1,15 +1,19 @@
+#include "../Library/LibraryFixture.h"
 #include "AppHarness.h"
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "AwaitTask.h"
 #include "EditorModel.h"
 #include "MediaFixtures.h"
+#include "RenderTable.h"
 #include "Tone.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,56 @@ bool inside(const QQuickItem* item, const QQuickItem* area) {
         .contains(item->mapRectToScene(item->boundingRect()));
 }
 
+QString focusedName(const AppHarness& app) {
+    const QQuickItem* focused = app.window()->activeFocusItem();
+    return focused ? focused->objectName() : QString();
+}
+
+// A row of the library's list, or a card's cell of its grid.
+QString libraryRow(bool grid, int index) {
+    return (grid ? QStringLiteral("libraryCell") : QStringLiteral("libraryRow")) +
+           QString::number(index);
+}
+
+// The library screen over takes titled "Take 1", "Take 2", ... in that order, as a list or a
+// grid, in a language; `written` gets the items in the order shown.
+std::unique_ptr<AppHarness> libraryWindow(QSize size, bool grid, const QString& language, int count,
+                                          QList<LibraryItem>* written = nullptr) {
+    QList<LibraryFixture::Entry> takes;
+    for (int take = 1; take <= count; ++take)
+        takes.append(
+            {QStringLiteral("Take ") + QString::number(take), OutputFormat::mp3, 30, 1000});
+    auto app = std::make_unique<AppHarness>(size, [&](const Workspace& workspace) {
+        const QList<LibraryItem> items = LibraryFixture::write(workspace, takes);
+        if (written)
+            *written = items;
+    });
+    app->settings().setLibraryGrid(grid);
+    app->settings().setLanguage(language);
+    app->model().setTab(2);
+    if (count > 0)
+        [&] { QTRY_VERIFY(app->shows(libraryRow(grid, 0))); }();
+    return app;
+}
+
+// Tab from wherever the focus is until it lands on the first row, which shows the ring: the
+// rows come after the bar above them, in reading order.
+void tabIntoRows(const AppHarness& app, bool grid) {
+    QString before;
+    for (int press = 0; press < 12 && focusedName(app) != libraryRow(grid, 0); ++press) {
+        before = focusedName(app);
+        app.press(Qt::Key_Tab);
+    }
+    QCOMPARE(focusedName(app), libraryRow(grid, 0));
+    QCOMPARE(before, QStringLiteral("libraryActions"));
+    QVERIFY(ringShows(app.window()->activeFocusItem()));
+}
+
+// The arrow that goes on to the next card in reading order.
+Qt::Key forward(const QString& language) {
+    return language == RenderTable::ar ? Qt::Key_Left : Qt::Key_Right;
+}
+
 } // namespace
 
 class KeyboardTest : public QObject {
@@ -37,6 +91,18 @@ private slots:
     void renders();
     void trimHandleKeys_data();
     void trimHandleKeys();
+    void libraryKeys_data();
+    void libraryKeys();
+    void libraryArrows_data();
+    void libraryArrows();
+    void libraryPagesScrollTheFocusIntoView_data();
+    void libraryPagesScrollTheFocusIntoView();
+    void librarySpaceChoosesInSelectMode();
+    void libraryFindAndDownFromTheSearch();
+    void libraryFocusStaysOnANeighbour_data();
+    void libraryFocusStaysOnANeighbour();
+    void libraryRenders_data();
+    void libraryRenders();
 };
 
 void KeyboardTest::tabVisitsControlsInReadingOrder_data() {
@@ -180,6 +246,308 @@ void KeyboardTest::trimHandleKeys() {
     QTRY_COMPARE(app.find(QStringLiteral("trimEndFieldInput"))->property("text").toString(),
                  device.toString(end, 'f', QLocale::FloatingPointShortest));
     QCOMPARE(focused(), moved);
+}
+
+// Each row's key in the list and in the grid, left to right and right to left: on the second row,
+// reached by the arrows, it opens what the mouse path opens, for that row's item; Escape closes it,
+// nothing changed, and the focus is back on the row.
+void KeyboardTest::libraryKeys_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens");
+    for (const bool grid : {false, true}) {
+        for (const QString& language : {RenderTable::en, RenderTable::ar}) {
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s %s: %s", grid ? "grid" : "list", qPrintable(language),
+                                     what)
+                       << grid << language;
+            };
+            row("Return opens the result") << int(Qt::Key_Return) << 0 << "libraryResultSheet";
+            row("Space opens the result") << int(Qt::Key_Space) << 0 << "libraryResultSheet";
+            row("Delete asks first") << int(Qt::Key_Delete) << 0 << "deleteDialog";
+            row("F2 renames") << int(Qt::Key_F2) << 0 << "itemRenameDialog";
+            row("the Menu key opens the menu") << int(Qt::Key_Menu) << 0 << "itemMenu";
+            row("Shift+F10 opens the menu")
+                << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "itemMenu";
+        }
+    }
+}
+
+void KeyboardTest::libraryKeys() {
+    QFETCH(bool, grid);
+    QFETCH(QString, language);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+    QList<LibraryItem> written;
+    const auto app = libraryWindow(RenderTable::wide, grid, language, 6, &written);
+    tabIntoRows(*app, grid);
+    app->press(grid ? forward(language) : Qt::Key_Down);
+    const QString second = libraryRow(grid, 1);
+    QTRY_COMPARE(focusedName(*app), second);
+    const QQuickItem* row = app->window()->activeFocusItem();
+
+    app->press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(app->opened(opens));
+    const LibraryItem& item = written[1];
+    if (opens == u"libraryResultSheet") {
+        QTRY_COMPARE(app->find(QStringLiteral("resultView"))->property("itemId").toString(),
+                     uuidText(item.id));
+    } else if (opens == u"itemRenameDialog") {
+        QCOMPARE(app->find(QStringLiteral("itemRenameField"))->property("text").toString(),
+                 item.title);
+    } else if (opens == u"itemMenu") {
+        QCOMPARE(app->find(QStringLiteral("itemMenu"))->property("itemId").toString(),
+                 uuidText(item.id));
+        // At the row: just under it, from its leading edge.
+        const auto* menu =
+            app->find(QStringLiteral("itemMenu"))->property("contentItem").value<QQuickItem*>();
+        const QRectF shown = menu->mapRectToScene(menu->boundingRect());
+        const QRectF at = row->mapRectToScene(row->boundingRect());
+        QVERIFY2(qAbs(shown.top() - at.bottom()) < at.height(), qPrintable(opens));
+        QVERIFY2(language == RenderTable::ar ? qAbs(shown.right() - at.right()) < at.height()
+                                             : qAbs(shown.left() - at.left()) < at.height(),
+                 qPrintable(opens));
+    }
+    app->press(Qt::Key_Escape);
+    QTRY_VERIFY(app->closed(opens));
+    QCOMPARE(app->model().batch()->library(), written);
+    QTRY_COMPARE(focusedName(*app), second);
+    QVERIFY(ringShows(app->window()->activeFocusItem()));
+}
+
+// Keys pressed on the first row, and the row they reach: the list goes up and down, the grid of
+// four columns in all four directions, mirrored right to left; Home and End reach either end.
+void KeyboardTest::libraryArrows_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("reached");
+    const QString en = RenderTable::en;
+    const QString ar = RenderTable::ar;
+    QTest::newRow("list: down, down, up")
+        << false << en << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
+    QTest::newRow("list: up stays on the first row") << false << en << QList<int>{Qt::Key_Up} << 0;
+    QTest::newRow("list: end, then home")
+        << false << ar << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("list: end") << false << en << QList<int>{Qt::Key_End} << 29;
+    QTest::newRow("grid: right, right, down")
+        << true << en << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down} << 6;
+    QTest::newRow("grid: left stays on the first card")
+        << true << en << QList<int>{Qt::Key_Left} << 0;
+    QTest::newRow("grid right to left: left, left, down, right")
+        << true << ar << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right} << 5;
+    QTest::newRow("grid right to left: right stays on the first card")
+        << true << ar << QList<int>{Qt::Key_Right} << 0;
+    QTest::newRow("grid: end") << true << ar << QList<int>{Qt::Key_End} << 29;
+    QTest::newRow("grid: end, then home")
+        << true << en << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+}
+
+void KeyboardTest::libraryArrows() {
+    QFETCH(bool, grid);
+    QFETCH(QString, language);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, reached);
+    const auto app = libraryWindow(RenderTable::wide, grid, language, 30);
+    if (grid)
+        QCOMPARE(app->item(QStringLiteral("libraryGrid"))->property("columns").toInt(), 4);
+    tabIntoRows(*app, grid);
+    for (const int key : keys)
+        app->press(Qt::Key(key));
+    QTRY_COMPARE(focusedName(*app), libraryRow(grid, reached));
+    QQuickItem* focused = app->window()->activeFocusItem();
+    QVERIFY(ringShows(focused));
+    // The rows are taller than the window: the focused one scrolls into view.
+    QTRY_VERIFY(inside(
+        focused, app->item(grid ? QStringLiteral("libraryGrid") : QStringLiteral("libraryList"))));
+    // The rows are one Tab stop: Tab leaves them, and Shift+Tab comes back to the same row.
+    app->press(Qt::Key_Tab);
+    QVERIFY(!focusedName(*app).startsWith(libraryRow(grid, 0).chopped(1)));
+    app->press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(focusedName(*app), libraryRow(grid, reached));
+}
+
+// Page Down goes to a row the view did not show, a page on, and shows it; Page Up comes back.
+void KeyboardTest::libraryPagesScrollTheFocusIntoView_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("list") << false;
+    QTest::newRow("grid") << true;
+}
+
+void KeyboardTest::libraryPagesScrollTheFocusIntoView() {
+    QFETCH(bool, grid);
+    const auto app = libraryWindow(RenderTable::narrow, grid, RenderTable::en, 40);
+    QQuickItem* view =
+        app->item(grid ? QStringLiteral("libraryGrid") : QStringLiteral("libraryList"));
+    tabIntoRows(*app, grid);
+    const auto lastShown = [&] {
+        int last = 0;
+        while (app->item(libraryRow(grid, last + 1)) &&
+               inside(app->item(libraryRow(grid, last + 1)), view))
+            ++last;
+        return last;
+    };
+    const int firstPage = lastShown();
+    app->press(Qt::Key_PageDown);
+    QTRY_VERIFY(focusedName(*app) != libraryRow(grid, 0));
+    const int reached = focusedName(*app).mid(libraryRow(grid, 0).size() - 1).toInt();
+    QVERIFY2(reached > firstPage && reached <= 2 * firstPage + 1, qPrintable(focusedName(*app)));
+    QTRY_VERIFY(inside(app->window()->activeFocusItem(), view));
+    app->press(Qt::Key_PageUp);
+    QTRY_COMPARE(focusedName(*app), libraryRow(grid, 0));
+    QTRY_VERIFY(inside(app->window()->activeFocusItem(), view));
+}
+
+// Select mode reached by the keyboard: Space chooses the focused row and takes it out again;
+// nothing opens.
+void KeyboardTest::librarySpaceChoosesInSelectMode() {
+    const auto app = libraryWindow(RenderTable::wide, false, RenderTable::en, 4);
+    while (focusedName(*app) != u"selectButton")
+        app->press(Qt::Key_Tab);
+    app->press(Qt::Key_Space);
+    const QObject* row = app->find(libraryRow(false, 1));
+    QTRY_COMPARE(row->property("symbol").toString(), QStringLiteral("circle"));
+    tabIntoRows(*app, false);
+    app->press(Qt::Key_Down);
+    app->press(Qt::Key_Space);
+    QTRY_COMPARE(row->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
+    QCOMPARE(app->find(libraryRow(false, 0))->property("symbol").toString(),
+             QStringLiteral("circle"));
+    app->press(Qt::Key_Space);
+    QTRY_COMPARE(row->property("symbol").toString(), QStringLiteral("circle"));
+    QVERIFY(app->closed(QStringLiteral("libraryResultSheet")));
+    QCOMPARE(focusedName(*app), libraryRow(false, 1));
+}
+
+// Ctrl+F reaches the search from a row, only while the library shows; Down from the search enters
+// the first row of what it found.
+void KeyboardTest::libraryFindAndDownFromTheSearch() {
+    const auto app = libraryWindow(RenderTable::wide, true, RenderTable::ar, 12);
+    QQuickItem* search = app->item(QStringLiteral("librarySearch"));
+    tabIntoRows(*app, true);
+    app->press(forward(RenderTable::ar));
+    app->press(Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(search->hasActiveFocus());
+    app->type(QStringLiteral("Take 1"));
+    // Take 1, and 10 to 12.
+    QTRY_COMPARE(app->item(QStringLiteral("libraryGrid"))->property("count").toInt(), 4);
+    app->press(Qt::Key_Down);
+    QTRY_COMPARE(focusedName(*app), libraryRow(true, 0));
+    QVERIFY(ringShows(app->window()->activeFocusItem()));
+    // Again: what the search holds is chosen, so typing replaces it.
+    app->press(Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(search->hasActiveFocus());
+    app->type(QStringLiteral("Take 2"));
+    QTRY_COMPARE(search->property("text").toString(), QStringLiteral("Take 2"));
+
+    // Elsewhere the keys are not the library's.
+    app->model().setTab(0);
+    QTRY_VERIFY(app->shows(QStringLiteral("homeView")));
+    QTest::keyClick(app->window(), Qt::Key_Tab);
+    app->press(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!search->hasActiveFocus());
+    app->type(QStringLiteral("x"));
+    QCOMPARE(search->property("text").toString(), QStringLiteral("Take 2"));
+}
+
+// The focused row goes from the list: the focus stays in the list on its neighbour, or, with no
+// row left, goes back to the search.
+void KeyboardTest::libraryFocusStaysOnANeighbour_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("focused");
+    // "delete" or "rename" the focused row, through its dialog.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("lands");
+    QTest::newRow("deleted from the middle") << 4 << "" << 1 << "delete"
+                                             << "libraryRow1";
+    QTest::newRow("deleted at the end") << 4 << "" << 3 << "delete"
+                                        << "libraryRow2";
+    QTest::newRow("renamed out of the search") << 4 << "Take" << 1 << "rename"
+                                               << "libraryRow1";
+    QTest::newRow("the only row deleted") << 1 << "" << 0 << "delete"
+                                          << "librarySearch";
+    QTest::newRow("the only match renamed") << 4 << "Take 3" << 0 << "rename"
+                                            << "librarySearch";
+}
+
+void KeyboardTest::libraryFocusStaysOnANeighbour() {
+    QFETCH(int, count);
+    QFETCH(QString, search);
+    QFETCH(int, focused);
+    QFETCH(QString, change);
+    QFETCH(QString, lands);
+    const auto app = libraryWindow(RenderTable::wide, false, RenderTable::en, count);
+    if (!search.isEmpty()) {
+        app->press(Qt::Key_F, Qt::ControlModifier);
+        app->type(search);
+        QTRY_COMPARE(app->find(QStringLiteral("librarySearch"))->property("text").toString(),
+                     search);
+    }
+    tabIntoRows(*app, false);
+    for (int row = 0; row < focused; ++row)
+        app->press(Qt::Key_Down);
+    QTRY_COMPARE(focusedName(*app), libraryRow(false, focused));
+    const QString title = app->find(libraryRow(false, focused))->property("title").toString();
+
+    if (change == u"delete") {
+        app->press(Qt::Key_Delete);
+        QTRY_VERIFY(app->opened(QStringLiteral("deleteDialog")));
+        while (focusedName(*app) != u"deleteConfirm")
+            app->press(Qt::Key_Tab);
+        app->press(Qt::Key_Space);
+        QTRY_VERIFY(app->closed(QStringLiteral("deleteDialog")));
+    } else {
+        app->press(Qt::Key_F2);
+        QTRY_VERIFY(app->opened(QStringLiteral("itemRenameDialog")));
+        QTRY_COMPARE(focusedName(*app), QStringLiteral("itemRenameField"));
+        QTest::keyClick(app->window(), Qt::Key_A, Qt::ControlModifier);
+        app->type(QStringLiteral("Memo"));
+        app->press(Qt::Key_Return);
+        QTRY_VERIFY(app->closed(QStringLiteral("itemRenameDialog")));
+    }
+    QTRY_VERIFY([&] {
+        const QList<LibraryItem> library = app->model().batch()->library();
+        return std::none_of(library.begin(), library.end(),
+                            [&](const LibraryItem& item) { return item.title == title; });
+    }());
+    QTRY_COMPARE(focusedName(*app), lands);
+    if (lands != u"librarySearch")
+        QVERIFY(ringShows(app->window()->activeFocusItem()));
+}
+
+void KeyboardTest::libraryRenders_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("library-focus-list") << false << RenderTable::en << RenderTable::wide << false;
+    QTest::newRow("library-focus-list-arabic")
+        << false << RenderTable::ar << RenderTable::narrow << false;
+    QTest::newRow("library-focus-grid") << true << RenderTable::en << RenderTable::narrow << false;
+    QTest::newRow("library-focus-grid-arabic")
+        << true << RenderTable::ar << RenderTable::wide << false;
+    QTest::newRow("library-row-menu-arabic")
+        << false << RenderTable::ar << RenderTable::wide << true;
+}
+
+// The second row focused by the keyboard, and on request its menu open by the Menu key.
+void KeyboardTest::libraryRenders() {
+    QFETCH(bool, grid);
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QFETCH(bool, menu);
+    const auto app = libraryWindow(size, grid, language, 8);
+    tabIntoRows(*app, grid);
+    app->press(grid ? forward(language) : Qt::Key_Down);
+    if (menu) {
+        app->press(Qt::Key_Menu);
+        QTRY_VERIFY(app->opened(QStringLiteral("itemMenu")));
+    }
+    app->render(QString::fromLatin1(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(KeyboardTest)

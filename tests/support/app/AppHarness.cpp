@@ -158,6 +158,12 @@ void AppHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
     QTest::keyClick(window(), key, modifiers);
 }
 
+void AppHarness::type(const QString& text) const {
+    QTRY_VERIFY(settled());
+    for (const QChar character : text)
+        QTest::keyClick(window(), character.toLatin1());
+}
+
 void AppHarness::render(const QString& name) const {
     QTRY_VERIFY(settled());
     const QString platform = QGuiApplication::platformName();

@@ -58,6 +58,8 @@ public:
     void swipe(const QString& name, const std::function<void()>& whileHeld = {}) const;
     // Presses a key in the window once it has settled.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    // Types plain ASCII into whatever has the focus, once the window has settled.
+    void type(const QString& text) const;
     // Writes what the window shows, once settled, to renders/<name>.png beside the test program
     // (renders-<platform>/ on a platform other than offscreen), for people to look at.
     void render(const QString& name) const;

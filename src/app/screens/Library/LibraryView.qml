@@ -17,6 +17,83 @@ Page {
     title: Texts.t("library", Texts.revision)
     background: Rectangle { color: Theme.background }
 
+    Action {
+        objectName: "findAction"
+        shortcut: StandardKey.Find // qmllint disable unqualified
+        // A hidden screen leaves the keys to the one showing.
+        enabled: page.visible
+        onTriggered: {
+            search.forceActiveFocus(Qt.ShortcutFocusReason)
+            search.selectAll()
+        }
+    }
+
+    // From the search field into the first row of the shown layout; false while it has none.
+    function enterRows(): bool {
+        const rows = page.showsGrid ? grid : list
+        if (!rows.visible || rows.count === 0)
+            return false
+        rows.currentIndex = 0
+        rows.forceActiveFocus()
+        return true
+    }
+
+    // A row's own keys, in the list and the grid alike: Enter and Space do what a click does (so
+    // Space chooses the row in select mode), F2 renames, Delete asks first, and the Menu key or
+    // Shift+F10 opens the row's menu at the row. A key held down acts once.
+    function rowKey(event: KeyEvent, id: string, row: Item) {
+        let action
+        switch (event.key) {
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            action = () => library.activate(id)
+            break
+        case Qt.Key_Delete:
+            action = () => library.beginDelete(id)
+            break
+        case Qt.Key_F2:
+            action = () => library.beginRename(id)
+            break
+        case Qt.Key_F10:
+        case Qt.Key_Menu:
+            if (event.key === Qt.Key_F10 && event.modifiers !== Qt.ShiftModifier)
+                return
+            // Under the row, from its leading edge: the menu itself opens rightwards in any
+            // language.
+            action = () => itemMenu.show(id, row, Qt.point(
+                                             row.LayoutMirroring.enabled ? row.width - itemMenu.width : 0,
+                                             row.height))
+            break
+        default:
+            return
+        }
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            action()
+    }
+
+    // Where Home, End, Page Up and Page Down take the keyboard in a layout of `count` rows that
+    // shows `step` of them at once; any other key leaves it at `current`.
+    function rowAfter(event: KeyEvent, current: int, count: int, step: int): int {
+        switch (event.key) {
+        case Qt.Key_Home:
+            event.accepted = true
+            return 0
+        case Qt.Key_End:
+            event.accepted = true
+            return count - 1
+        case Qt.Key_PageUp:
+            event.accepted = true
+            return Math.max(0, current - step)
+        case Qt.Key_PageDown:
+            event.accepted = true
+            return Math.min(count - 1, current + step)
+        default:
+            return current
+        }
+    }
+
     LibraryModel {
         id: library
         objectName: "libraryModel"
@@ -52,6 +129,7 @@ Page {
                 placeholderText: Texts.t("search", Texts.revision)
                 selectByMouse: true
                 Accessible.name: placeholderText
+                Keys.onDownPressed: event => event.accepted = page.enterRows()
             }
             ToolButton {
                 id: actions
@@ -145,12 +223,20 @@ Page {
 
     // Each layout makes rows only while it shows.
     ListView {
+        id: list
         objectName: "libraryList"
         anchors.fill: parent
         visible: page.showsList
         model: page.showsList ? library.items : null
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        // One Tab stop for all rows, landing on the current one; the arrows move between them.
+        activeFocusOnTab: count > 0
+        readonly property int pageRows: Math.max(1, Math.floor(height / (currentItem?.height ?? height)))
+        Keys.onPressed: event => currentIndex = page.rowAfter(event, currentIndex, count, pageRows)
+        // With no row left to hold it, the focus goes back to the search.
+        onActiveFocusChanged: if (activeFocus && count === 0) search.forceActiveFocus()
 
         delegate: SwipeDelegate {
             id: row
@@ -174,8 +260,10 @@ Page {
             }
             background: Rectangle {
                 color: row.down ? Theme.tintPressed : Theme.surface
+                // Rows take the focus from the keyboard only, through their list, so the ring
+                // follows the focus itself: it stays when a closing menu hands the focus back.
                 FocusRing {
-                    visible: row.visualFocus
+                    visible: row.activeFocus
                     anchors.margins: Theme.focusRingGap
                 }
                 Rectangle {
@@ -190,8 +278,7 @@ Page {
 
             onClicked: library.activate(row.itemId)
             onPressAndHold: itemMenu.show(row.itemId, row, Qt.point(row.pressX, row.pressY))
-            Keys.onMenuPressed: itemMenu.show(row.itemId, row, Qt.point(0, row.height))
-            Keys.onDeletePressed: library.beginDelete(row.itemId)
+            Keys.onPressed: event => page.rowKey(event, row.itemId, row)
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
@@ -258,6 +345,13 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        // As the list: one Tab stop; the arrows move in all four directions, mirrored right to
+        // left.
+        activeFocusOnTab: count > 0
+        readonly property int pageRows: columns * Math.max(1, Math.floor(height / cellHeight))
+        Keys.onPressed: event => currentIndex = page.rowAfter(event, currentIndex, count, pageRows)
+        onActiveFocusChanged: if (activeFocus && count === 0) search.forceActiveFocus()
+
         // Never shown: as wide as a card, holding the widest detail line of the rows.
         CardContent {
             id: measure
@@ -275,8 +369,10 @@ Page {
             required property string detail
             required property string symbol
 
+            objectName: "libraryCell" + index
             width: grid.cellWidth
             height: grid.cellHeight
+            Keys.onPressed: event => page.rowKey(event, cell.itemId, content)
 
             Card {
                 objectName: "libraryCard" + cell.index
@@ -296,8 +392,9 @@ Page {
                     background: Rectangle {
                         radius: Theme.radiusCard
                         color: content.down ? Theme.tintPressed : "transparent"
+                        // As the list's rows: the cell holds the focus its grid gives it.
                         FocusRing {
-                            visible: content.visualFocus
+                            visible: cell.activeFocus
                             innerRadius: Theme.radiusCard
                         }
                     }
@@ -305,9 +402,6 @@ Page {
                     onClicked: library.activate(cell.itemId)
                     onPressAndHold: itemMenu.show(cell.itemId, content,
                                                   Qt.point(content.pressX, content.pressY))
-                    Keys.onMenuPressed: itemMenu.show(cell.itemId, content,
-                                                      Qt.point(0, content.height))
-                    Keys.onDeletePressed: library.beginDelete(cell.itemId)
                     MouseArea {
                         anchors.fill: parent
                         acceptedButtons: Qt.RightButton
