@@ -9,7 +9,6 @@
 #include "ShareInbox.h"
 #include "StoreChanged.h"
 #include "UserDefaults.h"
-#include "UuidText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -243,17 +242,6 @@ void AppModel::setImporting(bool importing) {
 
 void AppModel::setImportFailures(const QStringList& failures) {
     storeChanged(m_importFailures, failures, this, &AppModel::importFailuresChanged);
-}
-
-QVariantList AppModel::sourcesForView() const {
-    QVariantList items;
-    for (const MediaSource& source : m_sources) {
-        items.append(QVariantMap{{QStringLiteral("id"), uuidText(source.id)},
-                                 {QStringLiteral("originalName"), source.originalName},
-                                 {QStringLiteral("duration"), source.duration},
-                                 {QStringLiteral("bytes"), source.bytes}});
-    }
-    return items;
 }
 
 QVariant AppModel::errorValue() const {

@@ -33,8 +33,8 @@ class AppModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Items with "id", "originalName", "duration" and "bytes".
-    Q_PROPERTY(QVariantList sources READ sourcesForView NOTIFY sourcesChanged)
+    // Whether any source is imported, selected or not; the editor lists them.
+    Q_PROPERTY(bool hasSources READ hasSources NOTIFY sourcesChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
     // The alert's text; undefined while no alert shows (an empty text still shows one).
     Q_PROPERTY(QVariant error READ errorValue WRITE setErrorValue NOTIFY errorChanged)
@@ -86,6 +86,7 @@ public:
 
     // The four fields of the draft: every assignment and every change through them saves it.
     const QList<MediaSource>& sources() const { return m_sources; }
+    bool hasSources() const { return !m_sources.isEmpty(); }
     void setSources(const QList<MediaSource>& sources);
     void appendSource(const MediaSource& source);
     const QSet<QUuid>& selectedIDs() const { return m_selectedIDs; }
@@ -175,7 +176,6 @@ private:
     // The new source of a pick-up, saved with the draft before it joins the edit.
     bool adoptShared(const MediaSource& source);
 
-    QVariantList sourcesForView() const;
     QVariant errorValue() const;
     void setErrorValue(const QVariant& value);
     void setImporting(bool importing);

@@ -3,6 +3,7 @@
 #include "FaultyFileSystem.h"
 #include "IsolatedHome.h"
 #include "Localization.h"
+#include "ModelColumn.h"
 #include "PresetsModel.h"
 #include "QueueDocuments.h"
 #include "RecipeSummary.h"
@@ -10,22 +11,31 @@
 #include "UserDefaults.h"
 #include "UuidText.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-// An app model on a fresh home folder, in English.
+using Tester = QAbstractItemModelTester;
+
+// An app model on a fresh home folder, in English, with Qt's model tester on both lists.
 struct Harness {
     IsolatedHome home;
     std::unique_ptr<AppModel> app;
     std::unique_ptr<PresetsModel> presets;
+    std::unique_ptr<Tester> builtInsTester;
+    std::unique_ptr<Tester> savedTester;
 
     explicit Harness(std::shared_ptr<const FileSystem> disk = FileSystem::standard()) {
         UserDefaults().clear();
         UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("en"));
         app = std::make_unique<AppModel>(Workspace(Workspace::live().root(), std::nullopt, disk));
         presets = std::make_unique<PresetsModel>(app.get());
+        builtInsTester =
+            std::make_unique<Tester>(presets->builtIns(), Tester::FailureReportingMode::QtTest);
+        savedTester =
+            std::make_unique<Tester>(presets->saved(), Tester::FailureReportingMode::QtTest);
     }
 
     BatchCoordinator& batch() const { return *app->batch(); }
@@ -48,13 +58,7 @@ struct Harness {
     }
 
     // The names in the order the screen lists them.
-    QString shown() const {
-        const PresetListModel& list = *presets->saved();
-        QStringList names;
-        for (int row = 0; row < list.rowCount(); ++row)
-            names.append(list.data(list.index(row), PresetListModel::nameRole).toString());
-        return names.join(u',');
-    }
+    QString shown() const { return modelColumn(*presets->saved(), "name").join(u','); }
 
     QString stored() const {
         QStringList names;
@@ -96,6 +100,7 @@ private slots:
     void favouritesFirstInStoredOrder_data();
     void favouritesFirstInStoredOrder();
     void rowsFollowTheStoredListOneByOne();
+    void languageChangeRetitlesRowsInPlace();
     void applyReplacesTheRecipeAndLeadsOn_data();
     void applyReplacesTheRecipeAndLeadsOn();
     void editMarksThePresetBeingEdited();
@@ -152,10 +157,13 @@ void PresetsModelTest::builtInProfilesInOrder() {
     expected.fastExtract = fastExtract;
     QCOMPARE(profile.recipe, expected);
 
-    const QVariantMap row = h.presets->builtIns(0)[position].toMap();
-    QCOMPARE(row[QStringLiteral("id")].toString(), id);
-    QCOMPARE(row[QStringLiteral("summary")].toString(), summary);
-    const QString label = row[QStringLiteral("label")].toString();
+    const PresetListModel& list = *h.presets->builtIns();
+    QCOMPARE(list.rowCount(), 6);
+    const QModelIndex row = list.index(position);
+    QCOMPARE(list.data(row, PresetListModel::presetIdRole).toString(), id);
+    QCOMPARE(list.data(row, PresetListModel::summaryRole).toString(), summary);
+    QCOMPARE(list.data(row, PresetListModel::favoriteRole).toBool(), false);
+    const QString label = list.data(row, PresetListModel::nameRole).toString();
     QCOMPARE(label, L(QStringLiteral("profile.") + id));
     QVERIFY(label != QStringLiteral("profile.") + id);
 }
@@ -232,9 +240,49 @@ void PresetsModelTest::rowsFollowTheStoredListOneByOne() {
     QCOMPARE(h.shown(), QStringLiteral("A,B,C,D"));
     QCOMPARE(h.onDisk()[0].favorite, std::optional(true));
 
+    // A new name changes its row alone, in place.
+    moved.clear();
+    changed.clear();
+    h.presets->rename(h.idOf(QStringLiteral("C")), QStringLiteral("Voice"));
+    QCOMPARE(h.shown(), QStringLiteral("A,B,Voice,D"));
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toModelIndex().row(), 2);
+
     h.presets->remove(h.idOf(QStringLiteral("B")));
-    QCOMPARE(h.shown(), QStringLiteral("A,C,D"));
+    QCOMPARE(h.shown(), QStringLiteral("A,Voice,D"));
     QCOMPARE(reset.size(), 0);
+}
+
+void PresetsModelTest::languageChangeRetitlesRowsInPlace() {
+    Harness h;
+    ConversionRecipe wav;
+    wav.format = OutputFormat::wav;
+    wav.bitDepth = 24;
+    h.batch().savePreset(QStringLiteral("Mine"), wav);
+    const PresetListModel& builtIns = *h.presets->builtIns();
+    const PresetListModel& saved = *h.presets->saved();
+    const QStringList englishLabels = modelColumn(builtIns, "name");
+    QCOMPARE(modelColumn(saved, "summary"), QStringList{"WAV · 24 bit"});
+    QSignalSpy builtInsChanged(&builtIns, &QAbstractItemModel::dataChanged);
+    QSignalSpy builtInsReset(&builtIns, &QAbstractItemModel::modelReset);
+    QSignalSpy builtInsRemoved(&builtIns, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy savedChanged(&saved, &QAbstractItemModel::dataChanged);
+
+    UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("de"));
+    h.presets->retitle();
+    QStringList germanLabels;
+    for (const BuiltInProfile& profile : BuiltInProfile::all())
+        germanLabels.append(L(QStringLiteral("profile.") + profile.id));
+    QVERIFY(germanLabels != englishLabels);
+    QCOMPARE(modelColumn(builtIns, "name"), germanLabels);
+    QCOMPARE(modelColumn(saved, "summary"), QStringList{"WAV · 24 Bit"});
+    QCOMPARE(modelColumn(saved, "name"), QStringList{"Mine"});
+    // Every row keeps its place and its delegate.
+    QCOMPARE(builtInsReset.size(), 0);
+    QCOMPARE(builtInsRemoved.size(), 0);
+    QVERIFY(!builtInsChanged.isEmpty());
+    QCOMPARE(savedChanged.size(), 1);
 }
 
 void PresetsModelTest::applyReplacesTheRecipeAndLeadsOn_data() {

@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 #include "AppModel.h"
 #include "AppSettings.h"
+#include "Localization.h"
 #include "QueueDocuments.h"
 #include "RenderTable.h"
 #include "TestFiles.h"
@@ -89,6 +90,7 @@ class PresetsViewTest : public QObject {
 private slots:
     void listsBuiltInsThenFavouritesFirst();
     void emptyListShowsItsRow();
+    void rowsRetitleWithTheLanguage();
     void applyingLeadsToTheHomeTab();
     void menuChangesReachTheDisk();
     void renameDialogCancels();
@@ -128,6 +130,24 @@ void PresetsViewTest::emptyListShowsItsRow() {
     openPresets(app);
     QVERIFY(app.shows(QStringLiteral("presetsEmpty")));
     QVERIFY(app.shows(QStringLiteral("profile.original")));
+}
+
+void PresetsViewTest::rowsRetitleWithTheLanguage() {
+    AppHarness app({1040, 1400}, savePresets);
+    openPresets(app);
+    const auto shown = [&app](const QString& row, const char* property) {
+        return app.find(row)->property(property).toString();
+    };
+    const QString profile = QStringLiteral("profile.balanced");
+    const QString english = L(QStringLiteral("profile.balanced"));
+    QCOMPARE(shown(profile, "text"), english);
+    QCOMPARE(shown(rowOf(app, QStringLiteral("C")), "detail"), QStringLiteral("AIFF · 16 bit"));
+
+    app.settings().setLanguage(QStringLiteral("de"));
+    QTRY_COMPARE(shown(profile, "text"), L(QStringLiteral("profile.balanced")));
+    QVERIFY(shown(profile, "text") != english);
+    QTRY_COMPARE(shown(rowOf(app, QStringLiteral("C")), "detail"), QStringLiteral("AIFF · 16 Bit"));
+    QCOMPARE(shown(rowOf(app, QStringLiteral("C")), "text"), QStringLiteral("C"));
 }
 
 void PresetsViewTest::applyingLeadsToTheHomeTab() {

@@ -4,12 +4,14 @@
 #include "FaultyFileSystem.h"
 #include "IsolatedHome.h"
 #include "Localization.h"
+#include "ModelColumn.h"
 #include "QueueSnapshot.h"
 #include "SettingsModel.h"
 #include "TestFiles.h"
 #include "UserDefaults.h"
 #include "VersionLine.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,18 +50,12 @@ struct Harness {
     }
 };
 
-QStringList values(const QVariantList& choices) {
-    QStringList found;
-    for (const QVariant& choice : choices)
-        found.append(choice.toMap()[QStringLiteral("value")].toString());
-    return found;
+QStringList values(const ChoiceListModel* choices) {
+    return modelColumn(*choices, "value");
 }
 
-QStringList titles(const QVariantList& choices) {
-    QStringList found;
-    for (const QVariant& choice : choices)
-        found.append(choice.toMap()[QStringLiteral("title")].toString());
-    return found;
+QStringList titles(const ChoiceListModel* choices) {
+    return modelColumn(*choices, "title");
 }
 
 } // namespace
@@ -134,15 +130,31 @@ void SettingsModelTest::contactLink() {
 
 void SettingsModelTest::pickerChoices() {
     Harness h;
-    const SettingsModel model(h.app.get());
+    SettingsModel model(h.app.get());
+    using Tester = QAbstractItemModelTester;
+    const Tester formatsTester(model.formats(), Tester::FailureReportingMode::QtTest);
+    const Tester appearancesTester(model.appearances(), Tester::FailureReportingMode::QtTest);
+    const Tester languagesTester(model.languages(), Tester::FailureReportingMode::QtTest);
     QCOMPARE(values(model.formats()), QStringList({"mp3", "m4a", "wav", "aiff"}));
     QCOMPARE(titles(model.formats()), QStringList({"MP3", "M4A", "WAV", "AIFF"}));
-    QCOMPARE(values(model.appearances(0)), QStringList({"system", "light", "dark"}));
-    QCOMPARE(titles(model.appearances(0)), QStringList({"System", "Light", "Dark"}));
+    QCOMPARE(values(model.appearances()), QStringList({"system", "light", "dark"}));
+    QCOMPARE(titles(model.appearances()), QStringList({"System", "Light", "Dark"}));
+    QCOMPARE(model.appearances()->indexOf(QStringLiteral("dark")), 2);
+    QCOMPARE(model.appearances()->indexOf(QStringLiteral("sepia")), -1);
+    QCOMPARE(titles(model.languages()).first(), QStringLiteral("System"));
 
+    // A new interface language retitles the rows in place.
+    QSignalSpy languagesReset(model.languages(), &QAbstractItemModel::modelReset);
+    QSignalSpy languagesChanged(model.languages(), &QAbstractItemModel::dataChanged);
     UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("ja"));
-    const QVariantList languages = model.languages(0);
-    QCOMPARE(languages.size(), 21);
+    model.retitle();
+    QCOMPARE(titles(model.appearances()),
+             QStringList({L(QStringLiteral("system")), L(QStringLiteral("light")),
+                          L(QStringLiteral("dark"))}));
+    QCOMPARE(languagesReset.size(), 0);
+    QCOMPARE(languagesChanged.size(), 1);
+    const ChoiceListModel* languages = model.languages();
+    QCOMPARE(languages->rowCount(), 21);
     QCOMPARE(titles(languages).first(), L(QStringLiteral("system")));
     QVERIFY(titles(languages).first() != QStringLiteral("System"));
     QStringList codes{QStringLiteral("system")};

@@ -442,12 +442,12 @@ void WindowTest::qmlChainsOnTheImport() {
     // What a screen writes: AppModel.demo().then(...), run once the import has ended.
     const QJSValue note = engine->evaluate(
         QStringLiteral("(function(probe, model) { return function() {"
-                       "    probe.objectName = 'sources ' + model.sources.length } })"));
+                       "    probe.objectName = 'sources ' + model.hasSources } })"));
     QCoro::QmlTask task;
     QVERIFY(QMetaObject::invokeMethod(&app.model(), "demo", Q_RETURN_ARG(QCoro::QmlTask, task)));
     QVERIFY(probe.objectName().isEmpty());
     task.then(note.call({engine->newQObject(&probe), engine->newQObject(&app.model())}));
-    QTRY_COMPARE(probe.objectName(), QStringLiteral("sources 1"));
+    QTRY_COMPARE(probe.objectName(), QStringLiteral("sources true"));
 }
 
 void WindowTest::renders() {

@@ -1,8 +1,11 @@
 #include "AppHarness.h"
+#include "HelpModel.h"
+#include "ModelColumn.h"
 #include "NoticeReader.h"
 #include "OpenSourceNotice.h"
 #include "TestFiles.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -67,6 +70,7 @@ private slots:
     void textIsTheFileOrTheId();
     void readerReadsAnewAtEveryOpening();
     void everyLinkedLibraryHasANotice();
+    void helpListsTheNoticesInOrder();
 };
 
 void OpenSourceNoticeTest::textIsTheFileOrTheId_data() {
@@ -142,6 +146,20 @@ void OpenSourceNoticeTest::everyLinkedLibraryHasANotice() {
          {avformat_license(), avcodec_license(), avutil_license(), swresample_license()})
         QCOMPARE(licence, "GPL version 2 or later");
     QVERIFY(titles.value(QStringLiteral("FFmpeg-COPYING")).endsWith(u"GPL 2.0 or later"));
+}
+
+void OpenSourceNoticeTest::helpListsTheNoticesInOrder() {
+    const HelpModel help(QStringLiteral("/notices"));
+    const QAbstractItemModelTester tester(help.notices(),
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList ids;
+    QStringList titles;
+    for (const OpenSourceNotice& notice : OpenSourceNotice::all()) {
+        ids.append(notice.id);
+        titles.append(notice.title);
+    }
+    QCOMPARE(modelColumn(*help.notices(), "value"), ids);
+    QCOMPARE(modelColumn(*help.notices(), "title"), titles);
 }
 
 QTEST_GUILESS_MAIN(OpenSourceNoticeTest)

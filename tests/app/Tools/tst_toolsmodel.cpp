@@ -1,8 +1,13 @@
 #include "AppModel.h"
 #include "DraftCountingModel.h"
+#include "Localization.h"
+#include "ModelColumn.h"
 #include "QueueDocuments.h"
 #include "ToolsModel.h"
+#include "UserDefaults.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -50,27 +55,47 @@ class ToolsModelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void toolsInListOrder();
+    void toolsInListOrderRetitledByLanguage();
     void toolChangesTheDraftThenLeadsOn_data();
     void toolChangesTheDraftThenLeadsOn();
     void ringtoneAgainTakesTheNewFirstSource();
     void unknownToolChangesNothing();
 };
 
-void ToolsModelTest::toolsInListOrder() {
+void ToolsModelTest::toolsInListOrderRetitledByLanguage() {
     Harness h;
+    UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("en"));
     ToolsModel tools(h.model.get());
-    QStringList keys;
-    QStringList symbols;
-    for (const QVariant& tool : tools.tools()) {
-        keys.append(tool.toMap().value(QStringLiteral("key")).toString());
-        symbols.append(tool.toMap().value(QStringLiteral("symbol")).toString());
-    }
-    QCOMPARE(keys, (QStringList{"audio.trim", "audio.merge", "audio.small", "split.equal",
-                                "normalize.peak", "ringtone"}));
-    QCOMPARE(symbols, (QStringList{"scissors", "rectangle.stack.badge.plus",
-                                   "arrow.down.right.and.arrow.up.left", "square.split.2x1",
-                                   "waveform.path", "bell"}));
+    ChoiceListModel& list = *tools.tools();
+    const QAbstractItemModelTester tester(&list,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList keys{"audio.trim",  "audio.merge",    "audio.small",
+                           "split.equal", "normalize.peak", "ringtone"};
+    const auto titles = [&keys] {
+        QStringList found;
+        for (const QString& key : keys)
+            found.append(L(key));
+        return found;
+    };
+    QCOMPARE(modelColumn(list, "value"), keys);
+    QCOMPARE(
+        modelColumn(list, "symbol"),
+        (QStringList{"scissors", "rectangle.stack.badge.plus", "arrow.down.right.and.arrow.up.left",
+                     "square.split.2x1", "waveform.path", "bell"}));
+    QCOMPARE(modelColumn(list, "title"), titles());
+    QCOMPARE(modelColumn(list, "title").first(), QStringLiteral("Trim audio"));
+
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("ar"));
+    tools.retitle();
+    QCOMPARE(modelColumn(list, "title"), titles());
+    QVERIFY(modelColumn(list, "title").first() != QStringLiteral("Trim audio"));
+    QCOMPARE(modelColumn(list, "value"), keys);
+    QCOMPARE(changed.size(), keys.size());
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(removed.size(), 0);
 }
 
 void ToolsModelTest::toolChangesTheDraftThenLeadsOn_data() {

@@ -59,6 +59,7 @@ private slots:
     void everyTabInBothLayouts();
     void rowsRunTheirToolsAndGoHomeWithoutSources();
     void toolOpensTheEditorWithAnUnselectedSource();
+    void rowsRetitleWithTheLanguage();
     void guidesOpenTheirHelpPages_data();
     void guidesOpenTheirHelpPages();
     void licencesPageShowsTheNotices();
@@ -144,6 +145,17 @@ void ToolsViewTest::toolOpensTheEditorWithAnUnselectedSource() {
     app.model().finishDraftSaves();
     QCOMPARE(QueueDocuments::readDraft(app.model().workspace()).recipe.range,
              AudioRange::fromSeconds(0, 12));
+}
+
+void ToolsViewTest::rowsRetitleWithTheLanguage() {
+    AppHarness app({1040, 740});
+    app.click(QStringLiteral("sidebarRow1"));
+    QTRY_VERIFY(app.shows(QStringLiteral("toolsView")));
+    const QString english = text(app, QStringLiteral("tool.ringtone"));
+    QCOMPARE(english, L(QStringLiteral("ringtone")));
+    app.settings().setLanguage(QStringLiteral("ar"));
+    QTRY_COMPARE(text(app, QStringLiteral("tool.ringtone")), L(QStringLiteral("ringtone")));
+    QVERIFY(text(app, QStringLiteral("tool.ringtone")) != english);
 }
 
 void ToolsViewTest::guidesOpenTheirHelpPages_data() {

@@ -96,7 +96,7 @@ Page {
 
             Tile {
                 objectName: "continueEditing"
-                visible: AppModel.sources.length > 0
+                visible: AppModel.hasSources
                 text: Texts.t("continue.editing", Texts.revision)
                 symbol: "waveform.path"
                 onClicked: AppModel.showEditor = true

@@ -1,37 +1,12 @@
 #include "PresetListModel.h"
 
-#include "BatchCoordinator.h"
-#include "RecipeSummary.h"
-#include "UuidText.h"
-
-#include <algorithm>
-
-PresetListModel::PresetListModel(QObject* parent) : SyncedListModel(parent) {}
-
-QList<SavedPreset> PresetListModel::displayOrder(QList<SavedPreset> presets) {
-    std::stable_partition(presets.begin(), presets.end(), [](const SavedPreset& preset) {
-        return preset.favorite.value_or(false);
-    });
-    return presets;
-}
-
-void PresetListModel::follow(BatchCoordinator* batch) {
-    if (m_batch)
-        disconnect(m_batch, nullptr, this, nullptr);
-    m_batch = batch;
-    if (batch)
-        connect(batch, &BatchCoordinator::presetsChanged, this, &PresetListModel::refresh);
+PresetListModel::PresetListModel(Rows rows, QObject* parent)
+    : SyncedListModel(parent), m_rows(std::move(rows)) {
     refresh();
 }
 
 void PresetListModel::refresh() {
-    QList<PresetRow> target;
-    if (m_batch) {
-        for (const SavedPreset& preset : displayOrder(m_batch->presets()))
-            target.append({preset.id, preset.name, recipeSummary(preset.recipe),
-                           preset.favorite.value_or(false)});
-    }
-    syncRows(target);
+    syncRows(m_rows());
 }
 
 QVariant PresetListModel::data(const QModelIndex& index, int role) const {
@@ -40,7 +15,7 @@ QVariant PresetListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case presetIdRole:
-        return uuidText(row->id);
+        return row->id;
     case nameRole:
         return row->name;
     case summaryRole:

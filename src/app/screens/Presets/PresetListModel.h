@@ -1,17 +1,16 @@
 #pragma once
 
-#include "SavedPreset.h"
 #include "SyncedListModel.h"
 
 #include <QList>
-#include <QPointer>
 #include <QQmlEngine>
-#include <QUuid>
+#include <QString>
 
-class BatchCoordinator;
+#include <functional>
 
 struct PresetRow {
-    QUuid id;
+    // A saved preset's upper-case id text, or a built-in profile's id.
+    QString id;
     QString name;
     QString summary;
     bool favorite = false;
@@ -19,31 +18,27 @@ struct PresetRow {
     bool operator==(const PresetRow&) const = default;
 };
 
-// The coordinator's saved presets as the presets screen lists them: favourites first, each group
-// in the stored order. The stored list is never reordered; rows follow it one at a time.
+// Presets as the presets screen lists them, read from a function: each refresh brings the rows to
+// what it gives one row at a time, so a saved, renamed, marked or deleted preset or a change of
+// the interface language changes only the rows it touches.
 //
-// Roles: presetId (upper-case id text), name (as stored), summary (the recipe in one line, in the
-// interface language), favorite.
+// Roles: presetId, name (as stored, or a profile's label), summary (the recipe in one line, in
+// the interface language), favorite.
 class PresetListModel : public SyncedListModel<PresetRow> {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
     enum Role { presetIdRole = Qt::UserRole + 1, nameRole, summaryRole, favoriteRole };
+    using Rows = std::function<QList<PresetRow>()>;
 
-    explicit PresetListModel(QObject* parent = nullptr);
+    explicit PresetListModel(Rows rows, QObject* parent = nullptr);
 
-    // Favourites first, the stored order kept within each group.
-    static QList<SavedPreset> displayOrder(QList<SavedPreset> presets);
-
-    // Follows this coordinator's presets from now on.
-    void follow(BatchCoordinator* batch);
-    // Reads the summaries again, after a change of the interface language.
     void refresh();
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    QPointer<BatchCoordinator> m_batch;
+    Rows m_rows;
 };

@@ -8,12 +8,39 @@
 #include "RecipeSummary.h"
 #include "StoreChanged.h"
 #include "TextLookup.h"
+#include "UuidText.h"
 
 #include <algorithm>
 
+namespace {
+
+QList<PresetRow> builtInRows() {
+    QList<PresetRow> rows;
+    for (const BuiltInProfile& profile : BuiltInProfile::all())
+        rows.append({profile.id, L(QStringLiteral("profile.") + profile.id),
+                     recipeSummary(profile.recipe), false});
+    return rows;
+}
+
+// Favourites first, the stored order kept within each group.
+QList<PresetRow> savedRows(QList<SavedPreset> presets) {
+    std::stable_partition(presets.begin(), presets.end(), [](const SavedPreset& preset) {
+        return preset.favorite.value_or(false);
+    });
+    QList<PresetRow> rows;
+    for (const SavedPreset& preset : presets)
+        rows.append({uuidText(preset.id), preset.name, recipeSummary(preset.recipe),
+                     preset.favorite.value_or(false)});
+    return rows;
+}
+
+} // namespace
+
 PresetsModel::PresetsModel(AppModel* app, QObject* parent)
-    : QObject(parent), m_app(app), m_saved(new PresetListModel(this)) {
-    m_saved->follow(app->batch());
+    : QObject(parent), m_app(app), m_builtIns(new PresetListModel(builtInRows, this)),
+      m_saved(new PresetListModel([batch = app->batch()] { return savedRows(batch->presets()); },
+                                  this)) {
+    connect(app->batch(), &BatchCoordinator::presetsChanged, m_saved, &PresetListModel::refresh);
     const auto updateEmpty = [this] {
         storeChanged(m_empty, m_app->batch()->presets().isEmpty(), this,
                      &PresetsModel::emptyChanged);
@@ -25,20 +52,14 @@ PresetsModel::PresetsModel(AppModel* app, QObject* parent)
 PresetsModel* PresetsModel::create(QQmlEngine* engine, QJSEngine*) {
     // The engine owns what it is handed here and drops it with the window.
     auto* model = new PresetsModel(engineSingleton<AppModel>(engine));
-    connect(engineSingleton<TextLookup>(engine), &TextLookup::languageApplied, model->m_saved,
-            &PresetListModel::refresh);
+    connect(engineSingleton<TextLookup>(engine), &TextLookup::languageApplied, model,
+            &PresetsModel::retitle);
     return model;
 }
 
-QVariantList PresetsModel::builtIns(int) const {
-    QVariantList profiles;
-    for (const BuiltInProfile& profile : BuiltInProfile::all()) {
-        profiles.append(
-            QVariantMap{{QStringLiteral("id"), profile.id},
-                        {QStringLiteral("label"), L(QStringLiteral("profile.") + profile.id)},
-                        {QStringLiteral("summary"), recipeSummary(profile.recipe)}});
-    }
-    return profiles;
+void PresetsModel::retitle() {
+    m_builtIns->refresh();
+    m_saved->refresh();
 }
 
 void PresetsModel::apply(const ConversionRecipe& recipe) {

@@ -2,10 +2,10 @@
 
 #include "ConversionRecipe.h"
 #include "PresetListModel.h"
+#include "SavedPreset.h"
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
 
 #include <optional>
 
@@ -18,6 +18,10 @@ class PresetsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The built-in profiles in order, each labelled in the interface language.
+    Q_PROPERTY(PresetListModel* builtIns READ builtIns CONSTANT)
+    // The saved presets, favourites first, each group in the stored order; the stored list is
+    // never reordered.
     Q_PROPERTY(PresetListModel* saved READ saved CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
 
@@ -25,12 +29,11 @@ public:
     explicit PresetsModel(AppModel* app, QObject* parent = nullptr);
     static PresetsModel* create(QQmlEngine* engine, QJSEngine*);
 
+    PresetListModel* builtIns() const { return m_builtIns; }
     PresetListModel* saved() const { return m_saved; }
     bool empty() const { return m_empty; }
-
-    // The built-in profiles in order, each as "id", "label" and "summary". Takes the text
-    // revision, so a binding is evaluated again when the language changes.
-    Q_INVOKABLE QVariantList builtIns(int revision) const;
+    // Labels and summarises the rows again, after a change of the interface language.
+    void retitle();
 
     // Puts the recipe into the editor in place of the one being edited, then opens the editor
     // when sources are selected, otherwise the home tab.
@@ -53,6 +56,7 @@ private:
     std::optional<SavedPreset> preset(const QString& presetId) const;
 
     AppModel* m_app;
+    PresetListModel* m_builtIns;
     PresetListModel* m_saved;
     bool m_empty = true;
 };

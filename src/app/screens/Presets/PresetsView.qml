@@ -39,13 +39,15 @@ Page {
                 objectName: "builtInProfiles"
                 header: Texts.t("profile.builtIn", Texts.revision)
                 Repeater {
-                    model: PresetsModel.builtIns(Texts.revision)
+                    model: PresetsModel.builtIns
                     ProfileRow {
-                        required property var modelData
-                        objectName: "profile." + modelData.id
-                        text: modelData.label
-                        detail: modelData.summary
-                        onClicked: PresetsModel.applyBuiltIn(modelData.id)
+                        required property string presetId
+                        required property string name
+                        required property string summary
+                        objectName: "profile." + presetId
+                        text: name
+                        detail: summary
+                        onClicked: PresetsModel.applyBuiltIn(presetId)
                     }
                 }
             }

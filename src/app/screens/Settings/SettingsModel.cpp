@@ -16,8 +16,26 @@
 
 namespace {
 
-QVariantMap choice(const QString& value, const QString& title) {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("title"), title}};
+QList<Choice> formatChoices() {
+    QList<Choice> choices;
+    for (OutputFormat format : allCases<OutputFormat>())
+        choices.append({rawValue(format), formatTitle(format), {}});
+    return choices;
+}
+
+QList<Choice> appearanceChoices() {
+    QList<Choice> choices;
+    for (const char* value : {"system", "light", "dark"})
+        choices.append({QLatin1String(value), L(QLatin1String(value)), {}});
+    return choices;
+}
+
+// Each language under its own name, whatever the interface language.
+QList<Choice> languageChoices() {
+    QList<Choice> choices{{QStringLiteral("system"), L(QStringLiteral("system")), {}}};
+    for (const AppLanguage& language : AppLanguage::available())
+        choices.append({language.code, language.name, {}});
+    return choices;
 }
 
 } // namespace
@@ -37,8 +55,10 @@ QString SettingsModel::mailLink(const QString& address) {
 }
 
 SettingsModel::SettingsModel(AppModel* app, const QString& supportAddress, QObject* parent)
-    : QObject(parent), m_app(app), m_contactURL(mailLink(supportAddress)),
-      m_versionLine(shippedVersionLine()) {
+    : QObject(parent), m_app(app), m_formats(new ChoiceListModel(formatChoices, this)),
+      m_appearances(new ChoiceListModel(appearanceChoices, this)),
+      m_languages(new ChoiceListModel(languageChoices, this)),
+      m_contactURL(mailLink(supportAddress)), m_versionLine(shippedVersionLine()) {
     BatchCoordinator* batch = app->batch();
     // A converting job, the recovery, a ZIP export and a preview render all work in the cache.
     const auto updateClearable = [this, app] {
@@ -55,29 +75,14 @@ SettingsModel* SettingsModel::create(QQmlEngine* engine, QJSEngine*) {
     // The engine owns what it is handed here and drops it with the window.
     auto* model = new SettingsModel(engineSingleton<AppModel>(engine));
     connect(engineSingleton<TextLookup>(engine), &TextLookup::languageApplied, model,
-            &SettingsModel::updateLibrarySize);
+            &SettingsModel::retitle);
     return model;
 }
 
-QVariantList SettingsModel::formats() const {
-    QVariantList choices;
-    for (OutputFormat format : allCases<OutputFormat>())
-        choices.append(choice(rawValue(format), formatTitle(format)));
-    return choices;
-}
-
-QVariantList SettingsModel::appearances(int) const {
-    QVariantList choices;
-    for (const char* value : {"system", "light", "dark"})
-        choices.append(choice(QLatin1String(value), L(QLatin1String(value))));
-    return choices;
-}
-
-QVariantList SettingsModel::languages(int) const {
-    QVariantList choices{choice(QStringLiteral("system"), L(QStringLiteral("system")))};
-    for (const AppLanguage& language : AppLanguage::available())
-        choices.append(choice(language.code, language.name));
-    return choices;
+void SettingsModel::retitle() {
+    m_appearances->refresh();
+    m_languages->refresh();
+    updateLibrarySize();
 }
 
 void SettingsModel::updateLibrarySize() {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ChoiceListModel.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 class AppModel;
 
@@ -14,8 +15,10 @@ class SettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Each choice as "value" and "title".
-    Q_PROPERTY(QVariantList formats READ formats CONSTANT)
+    // The choices of the pickers; the appearances and languages come with the system's first.
+    Q_PROPERTY(ChoiceListModel* formats READ formats CONSTANT)
+    Q_PROPERTY(ChoiceListModel* appearances READ appearances CONSTANT)
+    Q_PROPERTY(ChoiceListModel* languages READ languages CONSTANT)
     // The bytes of every library item's file together, as the interface language writes them.
     Q_PROPERTY(QString librarySize READ librarySize NOTIFY librarySizeChanged)
     // False while a job converts or the start-up recovery runs.
@@ -35,11 +38,12 @@ public:
                            QObject* parent = nullptr);
     static SettingsModel* create(QQmlEngine* engine, QJSEngine*);
 
-    QVariantList formats() const;
-    // The appearance and language choices, the system's first. Take the text revision, so a
-    // binding is evaluated again when the language changes.
-    Q_INVOKABLE QVariantList appearances(int revision) const;
-    Q_INVOKABLE QVariantList languages(int revision) const;
+    ChoiceListModel* formats() const { return m_formats; }
+    ChoiceListModel* appearances() const { return m_appearances; }
+    ChoiceListModel* languages() const { return m_languages; }
+    // Titles the choices and writes the library's size again, after a change of the interface
+    // language.
+    void retitle();
 
     QString librarySize() const { return m_librarySize; }
     bool canClearCache() const { return m_canClearCache; }
@@ -56,10 +60,12 @@ signals:
     void cacheCleared();
 
 private:
-    // Adds up the library again, also after a change of the interface language.
     void updateLibrarySize();
 
     AppModel* m_app;
+    ChoiceListModel* m_formats;
+    ChoiceListModel* m_appearances;
+    ChoiceListModel* m_languages;
     QString m_librarySize;
     bool m_canClearCache = false;
     QString m_contactURL;

@@ -53,14 +53,14 @@ Page {
                 PickerRow {
                     objectName: "appearancePicker"
                     title: Texts.t("appearance", Texts.revision)
-                    choices: SettingsModel.appearances(Texts.revision)
+                    choices: SettingsModel.appearances
                     value: Settings.appearance
                     onChosen: chosen => Settings.appearance = chosen
                 }
                 PickerRow {
                     objectName: "languagePicker"
                     title: Texts.t("language", Texts.revision)
-                    choices: SettingsModel.languages(Texts.revision)
+                    choices: SettingsModel.languages
                     value: Settings.language
                     onChosen: chosen => Settings.language = chosen
                 }
@@ -231,7 +231,7 @@ Page {
     // A setting chosen from a list of choices, each a "value" and its "title".
     component PickerRow: SettingRow {
         id: picker
-        property var choices: []
+        property var choices
         property string value
         signal chosen(string chosen)
 
@@ -241,8 +241,7 @@ Page {
             textRole: "title"
             valueRole: "value"
             flat: true
-            // Found afresh when the choices change with the language.
-            currentIndex: picker.choices.findIndex(choice => choice.value === picker.value)
+            currentIndex: picker.choices?.indexOf(picker.value) ?? -1
             onActivated: picker.chosen(currentValue)
         }
     }

@@ -38,9 +38,9 @@ Page {
                 objectName: "notices"
                 model: help.key === "licenses" ? HelpModel.notices : []
                 NoticeGroup {
-                    required property var modelData
-                    noticeId: modelData.id
-                    title: modelData.title
+                    required property string value
+                    required title
+                    noticeId: value
                 }
             }
 

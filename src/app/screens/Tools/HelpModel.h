@@ -1,26 +1,28 @@
 #pragma once
 
+#include "ChoiceListModel.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 // What the help pages show beside their texts: the licence notices, and where their texts lie.
 class HelpModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Items with "id" and "title", in the order the licences page lists them.
-    Q_PROPERTY(QVariantList notices READ notices CONSTANT)
+    // The notices in the order the licences page lists them, each valued by its id.
+    Q_PROPERTY(ChoiceListModel* notices READ notices CONSTANT)
     Q_PROPERTY(QString noticeFolder READ noticeFolder CONSTANT)
 
 public:
     explicit HelpModel(QString noticeFolder, QObject* parent = nullptr);
     static HelpModel* create(QQmlEngine* engine, QJSEngine*);
 
-    QVariantList notices() const;
+    ChoiceListModel* notices() const { return m_notices; }
     QString noticeFolder() const { return m_noticeFolder; }
 
 private:
     QString m_noticeFolder;
+    ChoiceListModel* m_notices;
 };

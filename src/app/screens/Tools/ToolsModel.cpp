@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 #include "EngineSingleton.h"
+#include "Localization.h"
+#include "TextLookup.h"
 
 #include <algorithm>
 #include <functional>
@@ -60,21 +62,29 @@ const QList<Tool>& tools() {
     return table;
 }
 
+// The tools as rows, titled in the interface language.
+QList<Choice> toolChoices() {
+    QList<Choice> choices;
+    for (const Tool& tool : tools())
+        choices.append({tool.key, L(tool.key), tool.symbol});
+    return choices;
+}
+
 } // namespace
 
-ToolsModel::ToolsModel(AppModel* app, QObject* parent) : QObject(parent), m_app(app) {}
+ToolsModel::ToolsModel(AppModel* app, QObject* parent)
+    : QObject(parent), m_app(app), m_tools(new ChoiceListModel(toolChoices, this)) {}
 
 ToolsModel* ToolsModel::create(QQmlEngine* engine, QJSEngine*) {
     // The engine owns what it is handed here and drops it with the window.
-    return new ToolsModel(engineSingleton<AppModel>(engine));
+    auto* model = new ToolsModel(engineSingleton<AppModel>(engine));
+    connect(engineSingleton<TextLookup>(engine), &TextLookup::languageApplied, model,
+            &ToolsModel::retitle);
+    return model;
 }
 
-QVariantList ToolsModel::tools() const {
-    QVariantList items;
-    for (const Tool& tool : ::tools())
-        items.append(QVariantMap{{QStringLiteral("key"), tool.key},
-                                 {QStringLiteral("symbol"), tool.symbol}});
-    return items;
+void ToolsModel::retitle() {
+    m_tools->refresh();
 }
 
 void ToolsModel::useTool(const QString& key) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ChoiceListModel.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 class AppModel;
 
@@ -13,17 +14,20 @@ class ToolsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // Items with "key" (the title's text key, which also names the tool) and "symbol", in order.
-    Q_PROPERTY(QVariantList tools READ tools CONSTANT)
+    // The tools in order, each valued by its title's text key, which also names the tool.
+    Q_PROPERTY(ChoiceListModel* tools READ tools CONSTANT)
 
 public:
     explicit ToolsModel(AppModel* app, QObject* parent = nullptr);
     static ToolsModel* create(QQmlEngine* engine, QJSEngine*);
 
-    QVariantList tools() const;
+    ChoiceListModel* tools() const { return m_tools; }
+    // Titles the tools again, after a change of the interface language.
+    void retitle();
     // Runs the tool of that key and leads on; nothing for a key that names no tool.
     Q_INVOKABLE void useTool(const QString& key);
 
 private:
     AppModel* m_app;
+    ChoiceListModel* m_tools;
 };

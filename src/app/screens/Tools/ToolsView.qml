@@ -46,11 +46,12 @@ Page {
                     model: ToolsModel.tools
                     ListRow {
                         id: tool
-                        required property var modelData
-                        objectName: "tool." + modelData.key
-                        text: Texts.t(modelData.key, Texts.revision)
-                        symbol: modelData.symbol
-                        onClicked: ToolsModel.useTool(tool.modelData.key)
+                        required property string value
+                        required property string title
+                        required symbol
+                        objectName: "tool." + value
+                        text: title
+                        onClicked: ToolsModel.useTool(tool.value)
                     }
                 }
             }
