@@ -50,17 +50,12 @@ NavigationPage {
         }
     }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         anchors.fill: parent
-        contentWidth: availableWidth
+        maximumWidth: Infinity
 
         ColumnLayout {
-            width: scroll.availableWidth - 2 * Theme.paddingCard
-            x: Theme.paddingCard
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.spacingInline - Theme.spacingSection; Layout.fillWidth: true }
 
             EditorSection {
                 Heading { text: adjustment.sourceName }

@@ -21,19 +21,12 @@ Page {
     title: Texts.t("profiles", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "presetsScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             ListGroup {
                 objectName: "builtInProfiles"
@@ -69,13 +62,7 @@ Page {
                     }
                 }
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
-    }
-
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 
     function openMenu(row: SavedPresetRow, x: real, y: real) {

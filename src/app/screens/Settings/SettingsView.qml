@@ -17,19 +17,12 @@ Page {
     title: Texts.t("settings", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "settingsScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             ListGroup {
                 objectName: "preferences"
@@ -137,13 +130,7 @@ Page {
                     text: Texts.t("local.promise", Texts.revision)
                 }
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
-    }
-
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 
     Component {
