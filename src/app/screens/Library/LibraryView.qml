@@ -354,7 +354,6 @@ Page {
         objectName: "itemRenameDialog"
         visible: library.renaming
         title: Texts.t("rename", Texts.revision)
-        onOpened: contentItem.forceActiveFocus()
         onClosed: library.cancelRename()
 
         contentItem: TextField {
@@ -366,15 +365,14 @@ Page {
             onAccepted: library.saveRename()
         }
 
-        footer: DialogButtonBox {
-            background: null
+        buttons: [
             Button {
                 objectName: "itemRenameCancel"
                 text: Texts.t("cancel", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: renameDialog.reject()
-            }
+            },
             Button {
                 objectName: "itemRenameSave"
                 text: Texts.t("save", Texts.revision)
@@ -382,7 +380,7 @@ Page {
                 font.capitalization: Font.MixedCase
                 onClicked: library.saveRename()
             }
-        }
+        ]
     }
 
     AlertDialog {
@@ -398,15 +396,14 @@ Page {
             text: Texts.t("delete.note", Texts.revision)
         }
 
-        footer: DialogButtonBox {
-            background: null
+        buttons: [
             Button {
                 objectName: "deleteCancel"
                 text: Texts.t("cancel", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: deleteDialog.reject()
-            }
+            },
             Button {
                 objectName: "deleteConfirm"
                 text: Texts.t("delete", Texts.revision)
@@ -415,7 +412,7 @@ Page {
                 Material.foreground: Theme.destructive
                 onClicked: library.confirmDelete()
             }
-        }
+        ]
     }
 
     ResultSheet {

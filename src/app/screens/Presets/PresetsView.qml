@@ -120,52 +120,30 @@ Page {
         }
     }
 
-    Dialog {
+    AlertDialog {
         id: prompt
         objectName: "renameDialog"
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
-        modal: true
         visible: presets.renaming !== ""
         title: Texts.t("rename", Texts.revision)
-        closePolicy: Popup.CloseOnEscape
-        focus: true
-
-        background: Rectangle {
-            radius: Theme.radiusDialog
-            color: Theme.surface
-            border.width: Theme.outlineWidth
-            border.color: Theme.outline
-        }
-        header: Heading {
-            padding: Theme.paddingDialog
-            bottomPadding: 0
-            text: prompt.title
-        }
-        Overlay.modal: Rectangle { color: Theme.scrim }
 
         TextField {
-            id: field
             objectName: "renameField"
             width: parent.width
             placeholderText: Texts.t("name", Texts.revision)
             text: presets.name
-            focus: true
             onTextEdited: presets.name = text
             onAccepted: prompt.accept()
         }
 
-        footer: DialogButtonBox {
-            background: null
+        buttons: [
             Button {
                 objectName: "renameCancel"
                 text: Texts.t("cancel", Texts.revision)
                 flat: true
                 font.capitalization: Font.MixedCase
                 onClicked: prompt.reject()
-            }
+            },
             Button {
                 objectName: "renameSave"
                 text: Texts.t("save", Texts.revision)
@@ -173,9 +151,8 @@ Page {
                 font.capitalization: Font.MixedCase
                 onClicked: prompt.accept()
             }
-        }
+        ]
 
-        onOpened: field.forceActiveFocus()
         onAccepted: {
             if (presets.renaming !== "")
                 PresetsModel.rename(presets.renaming, presets.name)

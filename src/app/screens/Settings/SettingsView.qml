@@ -143,43 +143,22 @@ Page {
         function onCacheCleared() { settings.cleaned = true }
     }
 
-    Dialog {
+    AlertDialog {
         id: confirmation
         objectName: "cacheClearedAlert"
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
-        modal: true
         visible: settings.cleaned
         title: Texts.t("cache.cleared", Texts.revision)
-        closePolicy: Popup.CloseOnEscape
         // A title and a button, nothing between them.
         topPadding: Theme.spacingGroup
         bottomPadding: 0
 
-        background: Rectangle {
-            radius: Theme.radiusDialog
-            color: Theme.surface
-            border.width: Theme.outlineWidth
-            border.color: Theme.outline
-        }
-        header: Heading {
-            padding: Theme.paddingDialog
-            bottomPadding: 0
-            text: confirmation.title
-        }
-        Overlay.modal: Rectangle { color: Theme.scrim }
-
-        footer: DialogButtonBox {
-            background: null
-            Button {
-                objectName: "cacheClearedOK"
-                text: Texts.t("ok", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
-                onClicked: confirmation.reject()
-            }
+        buttons: Button {
+            objectName: "cacheClearedOK"
+            text: Texts.t("ok", Texts.revision)
+            flat: true
+            font.capitalization: Font.MixedCase
+            onClicked: confirmation.reject()
         }
 
         onClosed: settings.cleaned = false
