@@ -73,11 +73,9 @@ EditorSection {
             }
         }
     }
-    Button {
+    TextButton {
         objectName: "savePreset"
         text: Texts.t("profile.save", Texts.revision)
-        flat: true
-        font.capitalization: Font.MixedCase
         onClicked: section.editor.savingPreset = true
     }
 

@@ -76,11 +76,9 @@ EditorSection {
                 onSlid: seconds => section.editor.slideEnd(seconds)
             }
 
-            Button {
+            TextButton {
                 objectName: "addRange"
-                flat: true
                 text: Texts.t("range.add", Texts.revision)
-                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.accent
                 onClicked: section.editor.addRange()
             }

@@ -22,10 +22,9 @@ NavigationPage {
         largeText: Theme.largeText
     }
 
-    leading: ToolButton {
+    leading: BarButton {
         objectName: "closeEditor"
         text: Texts.t("close", Texts.revision)
-        font.capitalization: Font.MixedCase
         onClicked: editor.close()
     }
     trailing: RowLayout {

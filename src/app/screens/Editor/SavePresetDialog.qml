@@ -25,18 +25,14 @@ AlertDialog {
     }
 
     buttons: [
-        Button {
+        TextButton {
             objectName: "presetCancel"
             text: Texts.t("cancel", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: dialog.reject()
         },
-        Button {
+        TextButton {
             objectName: "presetSave"
             text: Texts.t("save", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: dialog.accept()
         }
     ]

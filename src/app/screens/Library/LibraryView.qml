@@ -36,13 +36,10 @@ Page {
             anchors.rightMargin: Theme.spacingInline
             spacing: Theme.spacingInline
 
-            ToolButton {
+            BarButton {
                 objectName: "selectButton"
                 text: library.selecting ? Texts.t("done", Texts.revision)
                                         : Texts.t("select", Texts.revision)
-                font.capitalization: Font.MixedCase
-                font.pixelSize: Theme.body
-                Material.foreground: Theme.accent
                 onClicked: library.toggleSelecting()
             }
             TextField {
@@ -366,18 +363,14 @@ Page {
         }
 
         buttons: [
-            Button {
+            TextButton {
                 objectName: "itemRenameCancel"
                 text: Texts.t("cancel", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: renameDialog.reject()
             },
-            Button {
+            TextButton {
                 objectName: "itemRenameSave"
                 text: Texts.t("save", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: library.saveRename()
             }
         ]
@@ -397,18 +390,14 @@ Page {
         }
 
         buttons: [
-            Button {
+            TextButton {
                 objectName: "deleteCancel"
                 text: Texts.t("cancel", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: deleteDialog.reject()
             },
-            Button {
+            TextButton {
                 objectName: "deleteConfirm"
                 text: Texts.t("delete", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.destructive
                 onClicked: library.confirmDelete()
             }

@@ -137,18 +137,14 @@ Page {
         }
 
         buttons: [
-            Button {
+            TextButton {
                 objectName: "renameCancel"
                 text: Texts.t("cancel", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: prompt.reject()
             },
-            Button {
+            TextButton {
                 objectName: "renameSave"
                 text: Texts.t("save", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: prompt.accept()
             }
         ]

@@ -153,11 +153,9 @@ Page {
         topPadding: Theme.spacingGroup
         bottomPadding: 0
 
-        buttons: Button {
+        buttons: TextButton {
             objectName: "cacheClearedOK"
             text: Texts.t("ok", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: confirmation.reject()
         }
 

@@ -41,11 +41,9 @@ AlertDialog {
     }
 
     // The one button has the cancel role: it rejects.
-    buttons: Button {
+    buttons: TextButton {
         objectName: "errorAlertOK"
         text: Texts.t("ok", Texts.revision)
-        flat: true
-        font.capitalization: Font.MixedCase
         onClicked: alert.reject()
     }
 
