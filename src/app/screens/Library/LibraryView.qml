@@ -149,7 +149,7 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        delegate: SwipeDelegate {
+        delegate: SwipeDeleteRow {
             id: row
             required property int index
             required property string itemId
@@ -186,6 +186,7 @@ Page {
             }
 
             onClicked: library.activate(row.itemId)
+            onDeleteRequested: library.beginDelete(row.itemId)
             onPressAndHold: itemMenu.show(row.itemId, row, Qt.point(row.pressX, row.pressY))
             Keys.onMenuPressed: itemMenu.show(row.itemId, row, Qt.point(0, row.height))
             Keys.onDeletePressed: library.beginDelete(row.itemId)
@@ -193,41 +194,6 @@ Page {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
                 onClicked: mouse => itemMenu.show(row.itemId, row, Qt.point(mouse.x, mouse.y))
-            }
-
-            // The trailing edge's full swipe asks to delete, as the button it uncovers does.
-            swipe.left: row.mirrored ? swipeDelete : null
-            swipe.right: row.mirrored ? null : swipeDelete
-            swipe.onCompleted: {
-                library.beginDelete(row.itemId)
-                row.swipe.close()
-            }
-            Component {
-                id: swipeDelete
-                Rectangle {
-                    objectName: "swipeDelete"
-                    ItemOwner.owner: row
-                    width: row.width
-                    height: row.height
-                    color: Theme.destructive
-                    Label {
-                        anchors.fill: parent
-                        anchors.leftMargin: Theme.paddingCard
-                        anchors.rightMargin: Theme.paddingCard
-                        text: Texts.t("delete", Texts.revision)
-                        color: Theme.buttonTitle
-                        font.pixelSize: Theme.headline
-                        horizontalAlignment: Text.AlignRight
-                        verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.Wrap
-                    }
-                    TapHandler {
-                        onTapped: {
-                            library.beginDelete(row.itemId)
-                            row.swipe.close()
-                        }
-                    }
-                }
             }
         }
     }
