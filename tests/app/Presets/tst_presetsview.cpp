@@ -94,6 +94,7 @@ private slots:
     void applyingLeadsToTheHomeTab();
     void menuChangesReachTheDisk();
     void renameDialogCancels();
+    void renameDialogGoesOnByTab();
     void pressAndHoldOpensTheMenu();
     void menuKeysOpenTheMenu_data();
     void menuKeysOpenTheMenu();
@@ -201,6 +202,24 @@ void PresetsViewTest::menuChangesReachTheDisk() {
     fromMenu(app, rowOf(app, QStringLiteral("B 2")), QStringLiteral("delete"));
     QCOMPARE(onDisk(app).size(), 3);
     QVERIFY(!app.model().editingPresetID());
+}
+
+// From the name field Tab reaches the dialog's buttons, which show the focus ring.
+void PresetsViewTest::renameDialogGoesOnByTab() {
+    AppHarness app({1040, 1400}, savePresets);
+    openPresets(app);
+    fromMenu(app, rowOf(app, QStringLiteral("A")), QStringLiteral("rename"));
+    QTRY_VERIFY(app.opened(QStringLiteral("renameDialog")));
+    QCOMPARE(app.window()->activeFocusItem(), app.item(QStringLiteral("renameField")));
+    type(app, "never");
+    app.press(Qt::Key_Tab);
+    QQuickItem* cancel = app.item(QStringLiteral("renameCancel"));
+    QCOMPARE(app.window()->activeFocusItem(), cancel);
+    QQuickItem* ring = cancel->findChild<QQuickItem*>(QStringLiteral("focusRing"));
+    QVERIFY(ring && ring->isVisible());
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(app.closed(QStringLiteral("renameDialog")));
+    QCOMPARE(onDisk(app)[0].name, QStringLiteral("A"));
 }
 
 void PresetsViewTest::renameDialogCancels() {

@@ -88,6 +88,8 @@ class KeyboardTest : public QObject {
 private slots:
     void tabVisitsControlsInReadingOrder_data();
     void tabVisitsControlsInReadingOrder();
+    void pagesKeepTheFocusedControlInView_data();
+    void pagesKeepTheFocusedControlInView();
     void renders();
     void trimHandleKeys_data();
     void trimHandleKeys();
@@ -134,6 +136,67 @@ void KeyboardTest::tabVisitsControlsInReadingOrder() {
             name == QStringLiteral("tryDemo"))
             QTRY_VERIFY2(inside(focused, viewport), qPrintable(name));
     }
+}
+
+void KeyboardTest::pagesKeepTheFocusedControlInView_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("page");
+    // Two neighbours in the Tab order, below the window's first screenful, and a control further
+    // down.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("far");
+    QTest::newRow("home") << 0 << "homeScroll"
+                          << "quick.audio.trim"
+                          << "quick.audio.wav"
+                          << "tryDemo";
+    QTest::newRow("settings") << 3 << "settingsScroll"
+                              << "help.formats"
+                              << "help.ringtone"
+                              << "help.licenses";
+}
+
+void KeyboardTest::pagesKeepTheFocusedControlInView() {
+    QFETCH(int, tab);
+    QFETCH(QString, page);
+    QFETCH(QString, before);
+    QFETCH(QString, next);
+    QFETCH(QString, far);
+    AppHarness app({1040, 480});
+    app.model().setTab(tab);
+    QTRY_VERIFY(app.shows(page));
+    const auto tabTo = [&](const QString& name) {
+        for (int step = 0; step < 40; ++step) {
+            QQuickItem* focused = app.window()->activeFocusItem();
+            if (focused && focused->objectName() == name)
+                return;
+            app.press(Qt::Key_Tab);
+        }
+        QFAIL(qPrintable(name + QStringLiteral(" never took the focus")));
+    };
+    tabTo(before);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The next control stands whole just above the page's bottom edge: taking the focus, it
+    // leaves the page where it is.
+    auto* flickable = app.item(page)->property("contentItem").value<QQuickItem*>();
+    auto* content = flickable->property("contentItem").value<QQuickItem*>();
+    QQuickItem* neighbour = app.item(next);
+    const double bottom = neighbour->mapToItem(content, QPointF(0, neighbour->height())).y();
+    flickable->setProperty("contentY", bottom - flickable->height() + 2);
+    QTRY_VERIFY(app.settled());
+    const double place = flickable->property("contentY").toDouble();
+    QVERIFY(place > 0);
+    QVERIFY(inside(neighbour, app.item(page)));
+    app.press(Qt::Key_Tab);
+    QCOMPARE(app.window()->activeFocusItem(), neighbour);
+    QTRY_VERIFY(app.settled());
+    QCOMPARE(flickable->property("contentY").toDouble(), place);
+
+    // One below the page's edge scrolls into view.
+    tabTo(far);
+    QVERIFY(!QTest::currentTestFailed());
+    QTRY_VERIFY(inside(app.item(far), app.item(page)));
 }
 
 void KeyboardTest::renders() {

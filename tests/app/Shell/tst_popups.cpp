@@ -37,6 +37,7 @@ class PopupTest : public QObject {
 
 private slots:
     void longAlertScrollsAboveItsButton();
+    void alertOpensWithTheKeyboardOnItsButton();
     void popupsMirrorInRightToLeft_data();
     void popupsMirrorInRightToLeft();
     void sheetAskedForWhileClosingOpensAgain();
@@ -68,6 +69,23 @@ void PopupTest::longAlertScrollsAboveItsButton() {
     QTRY_VERIFY(flickable->property("contentY").toReal() > 0);
 
     app.click(QStringLiteral("errorAlertOK"));
+    QTRY_VERIFY(app.closed(QStringLiteral("errorAlert")));
+    QVERIFY(!app.model().error());
+}
+
+void PopupTest::alertOpensWithTheKeyboardOnItsButton() {
+    AppHarness app;
+    app.model().setError(L(QStringLiteral("import.busy")));
+    QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
+    QCOMPARE(app.window()->activeFocusItem(), app.item(QStringLiteral("errorAlertOK")));
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(app.closed(QStringLiteral("errorAlert")));
+    QVERIFY(!app.model().error());
+
+    // Escape closes it as well.
+    app.model().setError(L(QStringLiteral("import.busy")));
+    QTRY_VERIFY(app.opened(QStringLiteral("errorAlert")));
+    app.press(Qt::Key_Escape);
     QTRY_VERIFY(app.closed(QStringLiteral("errorAlert")));
     QVERIFY(!app.model().error());
 }

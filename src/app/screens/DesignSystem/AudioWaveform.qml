@@ -63,8 +63,7 @@ Item {
         WaveformView {
             id: view
             objectName: "audioWaveform"
-            width: root.zoom * Math.max(scroller.width, 240)
-            height: 140
+            width: view.contentWidth(scroller.width, root.zoom)
             values: root.values
             hasSelection: root.hasSelection
             selectionStart: root.selectionStart

@@ -1,7 +1,8 @@
 import QtQuick
 
 // Scrolls `flickable` so that the item inside it that takes the keyboard focus is shown whole,
-// with a margin around it for its focus ring.
+// with a margin around it for its focus ring. An item already shown whole stays where it is, so
+// that a click lands where the person aimed.
 Item {
     id: scroller
 
@@ -22,6 +23,9 @@ Item {
         if (!item || !flickable || !inside(item))
             return
         const area = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
+        if (area.y >= flickable.contentY
+                && area.y + area.height <= flickable.contentY + flickable.height)
+            return
         const top = area.y - Theme.paddingCard
         const bottom = area.y + area.height + Theme.paddingCard
         let y = flickable.contentY

@@ -16,7 +16,7 @@ AbstractButton {
     bottomPadding: Theme.paddingControl
     leftPadding: Theme.paddingControlSide
     rightPadding: Theme.paddingControlSide
-    opacity: enabled ? 1 : 0.4
+    opacity: enabled ? 1 : Theme.disabledOpacity
 
     contentItem: RowLayout {
         spacing: Theme.spacingCard

@@ -23,8 +23,8 @@ Switch {
         Ripple {
             x: parent.handle.x + parent.handle.width / 2 - width / 2
             y: parent.handle.y + parent.handle.height / 2 - height / 2
-            width: 28
-            height: 28
+            width: Theme.switchHalo
+            height: Theme.switchHalo
             pressed: control.pressed
             active: control.enabled && (control.down || control.visualFocus || control.hovered)
             color: control.checked ? control.Material.highlightedRippleColor

@@ -95,6 +95,8 @@ QtObject {
     readonly property int outlineWidth: 1
     readonly property int focusRingWidth: 2
     readonly property int focusRingGap: 2
+    // The halo around a switch's knob while it is pressed, hovered or focused.
+    readonly property int switchHalo: 28
 
     // Sizes of the window and its parts.
     readonly property int windowWidth: 1040
@@ -139,6 +141,10 @@ QtObject {
     // The least a symbol button takes, and the play button.
     readonly property int iconButtonSize: 44
     readonly property int playButtonSize: 52
+    // The grip of a waveform's trim handle.
+    readonly property int trimGripWidth: 20
+    readonly property int trimGripHeight: 40
+    readonly property int trimGripRadius: 5
     readonly property int numberFieldMaximumWidth: 100
     readonly property int menuWidth: 220
     readonly property int dialogMargin: 24

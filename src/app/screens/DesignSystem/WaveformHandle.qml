@@ -20,7 +20,7 @@ Item {
 
     objectName: start ? "trimStartHandle" : "trimEndHandle"
     x: (start ? canvas.startHandleCentre : canvas.endHandleCentre) - width / 2
-    width: 44
+    width: canvas.handleWidth
     height: canvas.height
 
     Accessible.role: Accessible.Slider
@@ -37,9 +37,9 @@ Item {
 
     Rectangle {
         anchors.centerIn: parent
-        width: 20
-        height: 40
-        radius: 5
+        width: Theme.trimGripWidth
+        height: Theme.trimGripHeight
+        radius: Theme.trimGripRadius
         color: Theme.accent
 
         FocusRing {
@@ -50,7 +50,7 @@ Item {
         Icon {
             anchors.centerIn: parent
             name: handle.start ? "arrow.right.to.line" : "arrow.left.to.line"
-            size: 12
+            size: Theme.caption
             font.bold: true
             color: Theme.onAccent
         }

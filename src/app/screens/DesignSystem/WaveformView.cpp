@@ -16,6 +16,7 @@ constexpr double handleStep = 0.1;
 
 WaveformView::WaveformView(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
+    setImplicitHeight(WaveformGeometry::height);
     m_geometry.width = width();
     connect(this, &WaveformView::figuresChanged, this, &WaveformView::layoutChanged);
     connect(this, &WaveformView::layoutChanged, this, &QQuickItem::update);
@@ -70,6 +71,10 @@ void WaveformView::setSecondaryColor(const QColor& colour) {
 
 void WaveformView::setPrimaryColor(const QColor& colour) {
     assign(m_colours.primary, colour, &WaveformView::coloursChanged);
+}
+
+double WaveformView::contentWidth(double offered, double zoom) {
+    return WaveformGeometry::contentWidth(offered, zoom);
 }
 
 void WaveformView::tap(double x) {

@@ -33,6 +33,8 @@ class WaveformView : public QQuickItem {
     Q_PROPERTY(double rangeEnd READ rangeEnd NOTIFY figuresChanged)
     Q_PROPERTY(double startHandleCentre READ startHandleCentre NOTIFY layoutChanged)
     Q_PROPERTY(double endHandleCentre READ endHandleCentre NOTIFY layoutChanged)
+    // The width of the area a handle takes presses in.
+    Q_PROPERTY(double handleWidth READ handleWidth CONSTANT)
 
 public:
     explicit WaveformView(QQuickItem* parent = nullptr);
@@ -64,6 +66,10 @@ public:
     double rangeEnd() const { return m_geometry.end(); }
     double startHandleCentre() const { return m_geometry.handleCentre(true); }
     double endHandleCentre() const { return m_geometry.handleCentre(false); }
+    static double handleWidth() { return 2 * WaveformGeometry::handleReach; }
+
+    // How wide the canvas is drawn where `offered` is the room for it.
+    Q_INVOKABLE static double contentWidth(double offered, double zoom);
 
     // A tap at `x` on the canvas.
     Q_INVOKABLE void tap(double x);

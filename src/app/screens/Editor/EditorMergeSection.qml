@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Brevanta
 
@@ -45,11 +44,9 @@ EditorSection {
             currentIndex: merge.boundary < merge.joinTexts.length ? merge.boundary : -1
             onChosen: index => merge.boundary = index
         }
-        Button {
+        TextButton {
             objectName: "mergePreview"
             text: Texts.t(merge.previewing ? "cancel" : "merge.preview", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: merge.preview()
         }
         Caption { text: Texts.t("merge.preview.note", Texts.revision) }

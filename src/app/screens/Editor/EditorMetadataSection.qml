@@ -110,11 +110,9 @@ EditorSection {
             checked: metadata.removeCover
             onToggled: metadata.removeCover = checked
         }
-        Button {
+        TextButton {
             objectName: "coverButton"
             text: Texts.t(metadata.hasCover ? "cover.replace" : "cover.add", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: section.editor.selectingCover = true
         }
         Caption { text: Texts.t("cover.note", Texts.revision) }

@@ -22,10 +22,11 @@ EditorSection {
 
     Repeater {
         model: presets.presets
-        SwipeDelegate {
+        SwipeDeleteRow {
             id: row
             required property var modelData
             objectName: "preset." + modelData.name
+            deleteName: "presetDelete." + modelData.name
             Layout.fillWidth: true
             text: modelData.name
             font.pixelSize: Theme.body
@@ -37,26 +38,8 @@ EditorSection {
                 color: Theme.accent
             }
             onClicked: presets.apply(row.modelData.id)
-            // The trailing edge uncovers the delete button.
-            swipe.left: row.mirrored ? presetDelete : null
-            swipe.right: row.mirrored ? null : presetDelete
-            Component {
-                id: presetDelete
-                Button {
-                    objectName: "presetDelete." + row.modelData.name
-                    // Qt gives what a swipe makes only a visual parent: the row frees it.
-                    ItemOwner.owner: row
-                    height: row.height
-                    anchors.right: parent.right
-                    text: Texts.t("delete", Texts.revision)
-                    font.capitalization: Font.MixedCase
-                    palette.button: Theme.destructive
-                    palette.buttonText: Theme.buttonTitle
-                    onClicked: presets.remove(row.modelData.id)
-                }
-            }
             // A full swipe deletes at once.
-            swipe.onCompleted: presets.remove(row.modelData.id)
+            onDeleteRequested: presets.remove(row.modelData.id)
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
@@ -73,11 +56,9 @@ EditorSection {
             }
         }
     }
-    Button {
+    TextButton {
         objectName: "savePreset"
         text: Texts.t("profile.save", Texts.revision)
-        flat: true
-        font.capitalization: Font.MixedCase
         onClicked: section.editor.savingPreset = true
     }
 

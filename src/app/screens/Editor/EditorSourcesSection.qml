@@ -116,11 +116,9 @@ EditorSection {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Button {
+                TextButton {
                     objectName: "adjustSource" + row.index
-                    flat: true
                     text: Texts.t("source.adjust", Texts.revision)
-                    font.capitalization: Font.MixedCase
                     Material.foreground: Theme.accent
                     onClicked: sourcesSection.editor.adjustingSourceId = row.sourceId
                 }
@@ -175,12 +173,10 @@ EditorSection {
         checked: AppModel.merge
         onToggled: AppModel.merge = checked
     }
-    Button {
+    TextButton {
         objectName: "editSources"
         visible: sourcesSection.editor.mergeToggleVisible
-        flat: true
         text: Texts.t(sourcesSection.editing ? "done" : "edit", Texts.revision)
-        font.capitalization: Font.MixedCase
         Material.foreground: Theme.accent
         onClicked: sourcesSection.editing = !sourcesSection.editing
     }

@@ -81,11 +81,9 @@ EditorSection {
                 onSlid: seconds => trim.slideEnd(seconds)
             }
 
-            Button {
+            TextButton {
                 objectName: "addRange"
-                flat: true
                 text: Texts.t("range.add", Texts.revision)
-                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.accent
                 onClicked: trim.addRange()
             }

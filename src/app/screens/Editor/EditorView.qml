@@ -22,10 +22,9 @@ NavigationPage {
         largeText: Theme.largeText
     }
 
-    leading: ToolButton {
+    leading: BarButton {
         objectName: "closeEditor"
         text: Texts.t("close", Texts.revision)
-        font.capitalization: Font.MixedCase
         onClicked: editor.close()
     }
     trailing: RowLayout {
@@ -53,12 +52,13 @@ NavigationPage {
         // The sources are made only where they show, so that their controls exist once.
         Repeater {
             model: editor.sidebarVisible ? 1 : 0
-            ScrollView {
+            PageColumn {
                 id: sidebar
                 objectName: "editorSidebar"
                 Layout.preferredWidth: Theme.editorSidebarWidth
                 Layout.fillHeight: true
-                contentWidth: availableWidth
+                sideMargin: Theme.paddingCard / 2
+                endMargin: Theme.paddingCard
                 background: Rectangle {
                     color: Theme.background
                     // The edge towards the form.
@@ -70,34 +70,21 @@ NavigationPage {
                     }
                 }
 
-                ColumnLayout {
-                    x: Theme.paddingCard / 2
-                    width: sidebar.availableWidth - Theme.paddingCard
-                    EditorSourcesSection {
-                        Layout.topMargin: Theme.paddingCard
-                        Layout.bottomMargin: Theme.paddingCard
-                        editor: editor
-                    }
+                EditorSourcesSection {
+                    editor: editor
                 }
             }
         }
 
-        ScrollView {
-            id: form
+        PageColumn {
             objectName: "editorForm"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
 
             // The sections in the form's order, each made only while the controller shows it, so
             // that its controls exist once.
             ColumnLayout {
-                id: sections
-                width: Math.min(form.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-                x: Math.round((form.availableWidth - width) / 2)
                 spacing: Theme.spacingSection
-
-                Item { Layout.preferredHeight: Theme.paddingCard - sections.spacing }
 
                 Repeater {
                     model: editor.sourcesSectionVisible ? 1 : 0
@@ -162,15 +149,8 @@ NavigationPage {
                     model: editor.summaryVisible ? 1 : 0
                     EditorSummarySection { editor: editor }
                 }
-
-                Item { Layout.preferredHeight: Theme.paddingCard - sections.spacing }
             }
         }
-    }
-
-    // Keeps the control that takes the keyboard focus in view.
-    FocusScroller {
-        flickable: form.contentItem as Flickable
     }
 
     footer: Pane {

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Brevanta
 
-// Asks for a preset's name; shown while the editor's `savingPreset` is set. The name field has
-// the keyboard from the moment the dialog opens, so nothing typed meanwhile is lost.
+// Asks for a preset's name; shown while the editor's `savingPreset` is set.
 AlertDialog {
     id: dialog
     objectName: "savePresetDialog"
@@ -14,12 +13,10 @@ AlertDialog {
 
     visible: editor.savingPreset
     title: Texts.t("profile.save", Texts.revision)
-    focus: true
 
     TextField {
         objectName: "presetNameField"
         width: parent.width
-        focus: true
         text: dialog.editor.presetName
         placeholderText: Texts.t("name", Texts.revision)
         Accessible.name: Texts.t("name", Texts.revision)
@@ -27,23 +24,18 @@ AlertDialog {
         onAccepted: dialog.accept()
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
+    buttons: [
+        TextButton {
             objectName: "presetCancel"
             text: Texts.t("cancel", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: dialog.reject()
-        }
-        Button {
+        },
+        TextButton {
             objectName: "presetSave"
             text: Texts.t("save", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
             onClicked: dialog.accept()
         }
-    }
+    ]
 
     onAccepted: save()
     onClosed: editor.savingPreset = false

@@ -33,16 +33,14 @@ NavigationPage {
         onDismissed: adjustment.error = undefined
     }
 
-    leading: ToolButton {
+    leading: BarButton {
         objectName: "adjustmentCancel"
         text: Texts.t("cancel", Texts.revision)
-        font.capitalization: Font.MixedCase
         onClicked: view.done()
     }
-    trailing: ToolButton {
+    trailing: BarButton {
         objectName: "adjustmentSave"
         text: Texts.t("save", Texts.revision)
-        font.capitalization: Font.MixedCase
         font.weight: Font.DemiBold
         onClicked: {
             if (adjustment.save())
@@ -50,17 +48,12 @@ NavigationPage {
         }
     }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         anchors.fill: parent
-        contentWidth: availableWidth
+        maximumWidth: Infinity
 
         ColumnLayout {
-            width: scroll.availableWidth - 2 * Theme.paddingCard
-            x: Theme.paddingCard
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.spacingInline - Theme.spacingSection; Layout.fillWidth: true }
 
             EditorSection {
                 Heading { text: adjustment.sourceName }
@@ -78,11 +71,9 @@ NavigationPage {
                     onSelectionChange: (start, end) => adjustment.setSelection(start, end)
                     onSeek: seconds => adjustment.seek(seconds)
                 }
-                Button {
+                TextButton {
                     objectName: "adjustmentPlay"
                     text: Texts.t(adjustment.playing ? "pause" : "listen.original", Texts.revision)
-                    flat: true
-                    font.capitalization: Font.MixedCase
                     onClicked: adjustment.togglePlay()
                 }
                 EditorPickerRow {
@@ -189,12 +180,10 @@ NavigationPage {
                 }
             }
 
-            Button {
+            TextButton {
                 objectName: "adjustmentReset"
                 Layout.fillWidth: true
                 text: Texts.t("source.reset", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: {
                     adjustment.reset()
                     view.done()

@@ -13,20 +13,13 @@ Page {
     title: Texts.t("Brevanta", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "homeScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         ColumnLayout {
             id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             RowLayout {
                 objectName: "header"
@@ -162,14 +155,7 @@ Page {
                 symbol: "list.bullet.rectangle"
                 onClicked: AppModel.showQueue = true
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
-    }
-
-    // Keeps the control that takes the keyboard focus in view.
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 
     // Accepts files dropped anywhere on the screen, all of them as one import.

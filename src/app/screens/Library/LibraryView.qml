@@ -113,13 +113,10 @@ Page {
             anchors.rightMargin: Theme.spacingInline
             spacing: Theme.spacingInline
 
-            ToolButton {
+            BarButton {
                 objectName: "selectButton"
                 text: library.selecting ? Texts.t("done", Texts.revision)
                                         : Texts.t("select", Texts.revision)
-                font.capitalization: Font.MixedCase
-                font.pixelSize: Theme.body
-                Material.foreground: Theme.accent
                 onClicked: library.toggleSelecting()
             }
             TextField {
@@ -238,7 +235,7 @@ Page {
         // With no row left to hold it, the focus goes back to the search.
         onActiveFocusChanged: if (activeFocus && count === 0) search.forceActiveFocus()
 
-        delegate: SwipeDelegate {
+        delegate: SwipeDeleteRow {
             id: row
             required property int index
             required property string itemId
@@ -277,47 +274,13 @@ Page {
             }
 
             onClicked: library.activate(row.itemId)
+            onDeleteRequested: library.beginDelete(row.itemId)
             onPressAndHold: itemMenu.show(row.itemId, row, Qt.point(row.pressX, row.pressY))
             Keys.onPressed: event => page.rowKey(event, row.itemId, row)
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.RightButton
                 onClicked: mouse => itemMenu.show(row.itemId, row, Qt.point(mouse.x, mouse.y))
-            }
-
-            // The trailing edge's full swipe asks to delete, as the button it uncovers does.
-            swipe.left: row.mirrored ? swipeDelete : null
-            swipe.right: row.mirrored ? null : swipeDelete
-            swipe.onCompleted: {
-                library.beginDelete(row.itemId)
-                row.swipe.close()
-            }
-            Component {
-                id: swipeDelete
-                Rectangle {
-                    objectName: "swipeDelete"
-                    ItemOwner.owner: row
-                    width: row.width
-                    height: row.height
-                    color: Theme.destructive
-                    Label {
-                        anchors.fill: parent
-                        anchors.leftMargin: Theme.paddingCard
-                        anchors.rightMargin: Theme.paddingCard
-                        text: Texts.t("delete", Texts.revision)
-                        color: Theme.buttonTitle
-                        font.pixelSize: Theme.headline
-                        horizontalAlignment: Text.AlignRight
-                        verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.Wrap
-                    }
-                    TapHandler {
-                        onTapped: {
-                            library.beginDelete(row.itemId)
-                            row.swipe.close()
-                        }
-                    }
-                }
             }
         }
     }
@@ -448,7 +411,6 @@ Page {
         objectName: "itemRenameDialog"
         visible: library.renaming
         title: Texts.t("rename", Texts.revision)
-        onOpened: contentItem.forceActiveFocus()
         onClosed: library.cancelRename()
 
         contentItem: TextField {
@@ -460,23 +422,18 @@ Page {
             onAccepted: library.saveRename()
         }
 
-        footer: DialogButtonBox {
-            background: null
-            Button {
+        buttons: [
+            TextButton {
                 objectName: "itemRenameCancel"
                 text: Texts.t("cancel", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: renameDialog.reject()
-            }
-            Button {
+            },
+            TextButton {
                 objectName: "itemRenameSave"
                 text: Texts.t("save", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: library.saveRename()
             }
-        }
+        ]
     }
 
     AlertDialog {
@@ -492,24 +449,19 @@ Page {
             text: Texts.t("delete.note", Texts.revision)
         }
 
-        footer: DialogButtonBox {
-            background: null
-            Button {
+        buttons: [
+            TextButton {
                 objectName: "deleteCancel"
                 text: Texts.t("cancel", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: deleteDialog.reject()
-            }
-            Button {
+            },
+            TextButton {
                 objectName: "deleteConfirm"
                 text: Texts.t("delete", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.destructive
                 onClicked: library.confirmDelete()
             }
-        }
+        ]
     }
 
     ResultSheet {

@@ -21,19 +21,12 @@ Page {
     title: Texts.t("profiles", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "presetsScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             ListGroup {
                 objectName: "builtInProfiles"
@@ -71,13 +64,7 @@ Page {
                     }
                 }
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
-    }
-
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 
     function openMenu(row: SavedPresetRow, x: real, y: real) {
@@ -135,62 +122,35 @@ Page {
         }
     }
 
-    Dialog {
+    AlertDialog {
         id: prompt
         objectName: "renameDialog"
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
-        modal: true
         visible: presets.renaming !== ""
         title: Texts.t("rename", Texts.revision)
-        closePolicy: Popup.CloseOnEscape
-        focus: true
-
-        background: Rectangle {
-            radius: Theme.radiusDialog
-            color: Theme.surface
-            border.width: Theme.outlineWidth
-            border.color: Theme.outline
-        }
-        header: Heading {
-            padding: Theme.paddingDialog
-            bottomPadding: 0
-            text: prompt.title
-        }
-        Overlay.modal: Rectangle { color: Theme.scrim }
 
         TextField {
-            id: field
             objectName: "renameField"
             width: parent.width
             placeholderText: Texts.t("name", Texts.revision)
             text: presets.name
-            focus: true
             onTextEdited: presets.name = text
             onAccepted: prompt.accept()
         }
 
-        footer: DialogButtonBox {
-            background: null
-            Button {
+        buttons: [
+            TextButton {
                 objectName: "renameCancel"
                 text: Texts.t("cancel", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: prompt.reject()
-            }
-            Button {
+            },
+            TextButton {
                 objectName: "renameSave"
                 text: Texts.t("save", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
                 onClicked: prompt.accept()
             }
-        }
+        ]
 
-        onOpened: field.forceActiveFocus()
         onAccepted: {
             if (presets.renaming !== "")
                 PresetsModel.rename(presets.renaming, presets.name)

@@ -27,23 +27,17 @@ SheetPage {
         shown: view.visible
     }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "resultScroll"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.visible ? bar.top : parent.bottom
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        maximumWidth: Theme.columnMaximumWidth
+        endMargin: Theme.paddingCard
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.columnMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingColumn
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             RowLayout {
                 objectName: "resultHeader"
@@ -164,8 +158,6 @@ SheetPage {
                     value: result.position
                 }
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
     }
 

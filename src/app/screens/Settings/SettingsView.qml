@@ -17,19 +17,12 @@ Page {
     title: Texts.t("settings", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "settingsScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             ListGroup {
                 objectName: "preferences"
@@ -137,13 +130,7 @@ Page {
                     text: Texts.t("local.promise", Texts.revision)
                 }
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
-    }
-
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 
     Component {
@@ -156,43 +143,20 @@ Page {
         function onCacheCleared() { settings.cleaned = true }
     }
 
-    Dialog {
+    AlertDialog {
         id: confirmation
         objectName: "cacheClearedAlert"
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
-        modal: true
         visible: settings.cleaned
         title: Texts.t("cache.cleared", Texts.revision)
-        closePolicy: Popup.CloseOnEscape
         // A title and a button, nothing between them.
         topPadding: Theme.spacingGroup
         bottomPadding: 0
 
-        background: Rectangle {
-            radius: Theme.radiusDialog
-            color: Theme.surface
-            border.width: Theme.outlineWidth
-            border.color: Theme.outline
-        }
-        header: Heading {
-            padding: Theme.paddingDialog
-            bottomPadding: 0
-            text: confirmation.title
-        }
-        Overlay.modal: Rectangle { color: Theme.scrim }
-
-        footer: DialogButtonBox {
-            background: null
-            Button {
-                objectName: "cacheClearedOK"
-                text: Texts.t("ok", Texts.revision)
-                flat: true
-                font.capitalization: Font.MixedCase
-                onClicked: confirmation.reject()
-            }
+        buttons: TextButton {
+            objectName: "cacheClearedOK"
+            text: Texts.t("ok", Texts.revision)
+            onClicked: confirmation.reject()
         }
 
         onClosed: settings.cleaned = false

@@ -7,7 +7,7 @@ import Brevanta
 // is open, the root's otherwise; an alert made inactive hands the text on to the other. It never
 // grows past the window: a long message scrolls above the button. A sheet with errors of its own
 // gives its own `message`, leaves the app's text alone and clears its own on `dismissed`.
-Dialog {
+AlertDialog {
     id: alert
     objectName: "errorAlert"
 
@@ -17,29 +17,11 @@ Dialog {
 
     signal dismissed()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent.width - 2 * Theme.dialogMargin, Theme.alertMaximumWidth)
     height: Math.min(implicitHeight, parent.height - 2 * Theme.dialogMargin)
-    modal: true
     z: 100
     visible: active && message !== undefined
     title: Texts.t("attention", Texts.revision)
-    closePolicy: Popup.CloseOnEscape
-
-    background: Rectangle {
-        radius: Theme.radiusDialog
-        color: Theme.surface
-        border.width: Theme.outlineWidth
-        border.color: Theme.outline
-    }
-    header: Heading {
-        objectName: "errorTitle"
-        padding: Theme.paddingDialog
-        bottomPadding: 0
-        text: alert.title
-    }
-    Overlay.modal: Rectangle { color: Theme.scrim }
+    header.objectName: "errorTitle"
 
     ScrollView {
         id: scroll
@@ -59,15 +41,10 @@ Dialog {
     }
 
     // The one button has the cancel role: it rejects.
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: "errorAlertOK"
-            text: Texts.t("ok", Texts.revision)
-            flat: true
-            font.capitalization: Font.MixedCase
-            onClicked: alert.reject()
-        }
+    buttons: TextButton {
+        objectName: "errorAlertOK"
+        text: Texts.t("ok", Texts.revision)
+        onClicked: alert.reject()
     }
 
     onClosed: {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Brevanta
 
 // A sheet's page with an action at the trailing end of the bar above it, and a way to close the
@@ -13,11 +12,10 @@ NavigationPage {
     signal actionTriggered()
     signal closeRequested()
 
-    trailing: ToolButton {
+    trailing: BarButton {
         objectName: "toolbarAction"
         text: page.actionTitle
         visible: text !== ""
-        font.capitalization: Font.MixedCase
         onClicked: page.actionTriggered()
     }
 }

@@ -14,20 +14,14 @@ Page {
     title: Texts.t(key + ".guide", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "helpScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        maximumWidth: Theme.readingWidth
+        sideMargin: Theme.spacingSection
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.spacingSection, Theme.readingWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: 0; Layout.fillWidth: true }
 
             Body {
                 objectName: "helpText"
@@ -43,13 +37,6 @@ Page {
                     noticeId: value
                 }
             }
-
-            Item { Layout.preferredHeight: 0; Layout.fillWidth: true }
         }
-    }
-
-    // Keeps the notice that takes the keyboard focus in view.
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 }

@@ -16,20 +16,12 @@ Page {
     title: Texts.t("tools", Texts.revision)
     background: Rectangle { color: Theme.background }
 
-    ScrollView {
-        id: scroll
+    PageColumn {
         objectName: "toolsScroll"
         anchors.fill: parent
-        contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         ColumnLayout {
-            id: column
-            width: Math.min(scroll.availableWidth - 2 * Theme.paddingCard, Theme.pageMaximumWidth)
-            x: Math.round((scroll.availableWidth - width) / 2)
             spacing: Theme.spacingSection
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
 
             ListGroup {
                 ListRow {
@@ -69,14 +61,7 @@ Page {
                     }
                 }
             }
-
-            Item { Layout.preferredHeight: Theme.paddingCard - column.spacing; Layout.fillWidth: true }
         }
-    }
-
-    // Keeps the row that takes the keyboard focus in view.
-    FocusScroller {
-        flickable: scroll.contentItem as Flickable
     }
 
     Component {
