@@ -183,6 +183,13 @@ Page {
         }
     }
 
+    // The desktop's open key picks files as the file button does, while this screen shows.
+    Action {
+        shortcut: StandardKey.Open
+        enabled: home.visible
+        onTriggered: fileImporter.open()
+    }
+
     FileChooser {
         id: fileImporter
         objectName: "fileImporter"

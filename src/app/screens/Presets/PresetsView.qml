@@ -39,10 +39,14 @@ Page {
                 objectName: "builtInProfiles"
                 header: Texts.t("profile.builtIn", Texts.revision)
                 Repeater {
+                    id: builtInRows
                     model: PresetsModel.builtIns(Texts.revision)
                     ProfileRow {
+                        required property int index
                         required property var modelData
                         objectName: "profile." + modelData.id
+                        list: rows
+                        place: index
                         text: modelData.label
                         detail: modelData.summary
                         onClicked: PresetsModel.applyBuiltIn(modelData.id)
@@ -61,11 +65,20 @@ Page {
                     text: Texts.t("profiles.empty", Texts.revision)
                 }
                 Repeater {
+                    id: savedRows
                     model: PresetsModel.saved
                     SavedPresetRow {
                         id: saved
+                        required property int index
+                        list: rows
+                        place: builtInRows.count + index
                         onClicked: PresetsModel.apply(presetId)
                         onMenuRequested: (x, y) => presets.openMenu(saved, x, y)
+                        onRemoveRequested: {
+                            presets.openMenu(saved, saved.width / 2, saved.height / 2)
+                            menu.currentIndex = menu.contentChildren.indexOf(deleteEntry)
+                        }
+                        onRenameRequested: presets.beginRename(presetId, name)
                     }
                 }
             }
@@ -76,6 +89,21 @@ Page {
 
     FocusScroller {
         flickable: scroll.contentItem as Flickable
+    }
+
+    // Both groups' rows as one list for the keyboard, as the screen is one list in two sections.
+    QtObject {
+        id: rows
+        property int currentIndex: 0
+        readonly property int count: builtInRows.count + savedRows.count
+        readonly property Item currentItem: currentIndex < builtInRows.count
+                                            ? builtInRows.itemAt(currentIndex)
+                                            : savedRows.itemAt(currentIndex - builtInRows.count)
+    }
+
+    function beginRename(presetId: string, presetName: string) {
+        presets.name = presetName
+        presets.renaming = presetId
     }
 
     function openMenu(row: SavedPresetRow, x: real, y: real) {
@@ -110,10 +138,7 @@ Page {
         MenuItem {
             objectName: "presetMenu.rename"
             text: Texts.t("rename", Texts.revision)
-            onTriggered: {
-                presets.name = menu.presetName
-                presets.renaming = menu.presetId
-            }
+            onTriggered: presets.beginRename(menu.presetId, menu.presetName)
         }
         MenuItem {
             objectName: "presetMenu.favorite"
@@ -126,6 +151,7 @@ Page {
             onTriggered: PresetsModel.duplicate(menu.presetId)
         }
         MenuItem {
+            id: deleteEntry
             objectName: "presetMenu.delete"
             text: Texts.t("delete", Texts.revision)
             Material.foreground: Theme.destructive

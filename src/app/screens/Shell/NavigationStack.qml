@@ -36,9 +36,15 @@ ColumnLayout {
             spacing: 0
             ToolButton {
                 id: back
+                objectName: "backButton"
                 visible: stack.depth > 1
                 text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                onClicked: stack.pop()
+                onClicked: goBack.trigger()
+                FocusRing {
+                    visible: back.visualFocus
+                    anchors.margins: 0
+                    radius: height / 2
+                }
             }
             Row {
                 id: leadingSlot
@@ -79,6 +85,21 @@ ColumnLayout {
             actions.leading.parent = leadingSlot
         if (actions?.trailing)
             actions.trailing.parent = trailingSlot
+    }
+
+    // The desktop's back keys do what the arrow does, on the one stack that shows; one under an
+    // open sheet or dialog waits for it to close.
+    Action {
+        id: goBack
+        shortcut: StandardKey.Back
+        enabled: navigation.visible && stack.depth > 1
+        onTriggered: stack.pop()
+    }
+    // A text field keeps Backspace for itself.
+    Shortcut {
+        sequences: ["Escape", "Alt+Left", "Backspace"]
+        enabled: goBack.enabled
+        onActivated: goBack.trigger()
     }
 
     StackView {

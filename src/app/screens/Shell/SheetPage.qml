@@ -14,10 +14,15 @@ NavigationPage {
     signal closeRequested()
 
     trailing: ToolButton {
+        id: action
         objectName: "toolbarAction"
         text: page.actionTitle
         visible: text !== ""
         font.capitalization: Font.MixedCase
         onClicked: page.actionTriggered()
+        FocusRing {
+            visible: action.visualFocus
+            innerRadius: Theme.radiusControl
+        }
     }
 }
