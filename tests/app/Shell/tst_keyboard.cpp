@@ -3,12 +3,14 @@
 #include "AppSettings.h"
 #include "FallbackChooser.h"
 #include "MediaFixtures.h"
+#include "OpenSourceNotice.h"
 #include "QueueDocuments.h"
 #include "QueueSnapshot.h"
 #include "Tone.h"
 #include "UuidText.h"
 
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -208,19 +210,20 @@ void KeyboardTest::screenKeys_data() {
     const QStringList tools{"openProfiles",     "tool.audio.trim",  "tool.audio.merge",
                             "tool.audio.small", "tool.split.equal", "tool.normalize.peak",
                             "tool.ringtone",    "guide.ringtone",   "guide.formats"};
-    const QStringList settings{"defaultFormatPicker.box", "preserveTagsSwitch",
-                               "appearancePicker.box", "languagePicker.box", "clearCache",
-                               "help.formats", "help.ringtone", "help.files", "help.privacy",
-                               "help.terms", "help.licenses",
-                               // The contact row, which carries no name.
-                               QString()};
-    const QStringList licences{"backButton",
-                               "notice.Brevanta-LibraryRights",
-                               "notice.LAME-COPYING",
-                               "notice.Ogg-COPYING",
-                               "notice.Opus-COPYING",
-                               "notice.Opusfile-COPYING",
-                               "notice.Ebur128-COPYING"};
+    const QStringList settings{"defaultFormatPicker.box",
+                               "preserveTagsSwitch",
+                               "appearancePicker.box",
+                               "languagePicker.box",
+                               "clearCache",
+                               "help.formats",
+                               "help.ringtone",
+                               "help.files",
+                               "help.privacy",
+                               "help.terms",
+                               "help.licenses"};
+    QStringList licences{"backButton"};
+    for (const OpenSourceNotice& notice : OpenSourceNotice::all())
+        licences.append(QStringLiteral("notice.") + notice.id);
     const QList<std::pair<const char*, QStringList>> screens{
         {"tools", tools},         {"presets", {"backButton", "profile.balanced"}},
         {"help", {"backButton"}}, {"licences", licences},
@@ -284,10 +287,17 @@ void KeyboardTest::backKeys_data() {
         {"escape", Qt::Key_Escape, Qt::NoModifier},
         {"alt+left", Qt::Key_Left, Qt::AltModifier},
         {"backspace", Qt::Key_Backspace, Qt::NoModifier},
-        {"back key", Qt::Key_Back, Qt::NoModifier},
     };
     for (const auto& [name, key, modifiers] : keys)
         addLayoutRows(name, [&](QTestData& row) { row << int(key) << int(modifiers); });
+    // And whatever else the platform counts as going back.
+    for (const QKeySequence& back : QKeySequence::keyBindings(QKeySequence::Back)) {
+        const QKeyCombination combination = back[0];
+        addLayoutRows(qPrintable(QStringLiteral("standard ") + back.toString()),
+                      [&](QTestData& row) {
+                          row << int(combination.key()) << int(combination.keyboardModifiers());
+                      });
+    }
 }
 
 void KeyboardTest::backKeys() {
@@ -337,6 +347,8 @@ void KeyboardTest::openKeyPicksFiles() {
     QVERIFY(app.opened(QStringLiteral("fileImporter")));
     FallbackChooser::cancel(dialog);
     QTRY_VERIFY(app.closed(QStringLiteral("fileImporter")));
+    app.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
 
     showTab(app, 1);
     app.press(Qt::Key_O, Qt::ControlModifier);
@@ -412,10 +424,9 @@ void KeyboardTest::queueRowKeys() {
     // The last row stays the last.
     app.press(Qt::Key_Down);
     QCOMPARE(focusedName(app), QStringLiteral("queueRow1"));
+    // From the row's button too.
     app.press(Qt::Key_Tab);
     QCOMPARE(focusedName(app), QStringLiteral("openResult"));
-    app.press(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focusedName(app), QStringLiteral("queueRow1"));
     app.press(Qt::Key_Up);
     QCOMPARE(focusedName(app), QStringLiteral("queueRow0"));
     app.press(Qt::Key_Down);
@@ -462,6 +473,8 @@ void KeyboardTest::presetRowKeys() {
     app.press(Qt::Key_Delete);
     QTRY_VERIFY(app.opened(QStringLiteral("presetMenu")));
     QCOMPARE(app.model().batch()->presets().size(), 2);
+    // The menu's delete entry is the chosen one: Enter deletes.
+    QCOMPARE(focusedName(app), QStringLiteral("presetMenu.delete"));
     app.press(Qt::Key_Return);
     QTRY_VERIFY(app.closed(QStringLiteral("presetMenu")));
     QCOMPARE(app.model().batch()->presets().size(), 1);

@@ -6,8 +6,9 @@ import QtQuick
 // row before or after the current one of `view` and give it the focus as Tab does, so that its
 // ring shows. A key for something the row does not offer passes on.
 //
-// `view` is a ListView, or anything with the same `currentIndex`, `count` and `currentItem`. The
-// list is one stop of Tab: only its current row takes the focus from Tab.
+// `view` is a ListView, or anything with the same `currentIndex`, `count` and `itemAtIndex()`.
+// The list is one stop of Tab: only its current row, and the row that has the focus, take the
+// focus from Tab.
 Item {
     id: keys
 
@@ -26,8 +27,11 @@ Item {
         const next = view.currentIndex + by
         if (next < 0 || next >= view.count)
             return
+        // Focused before it becomes current: a view gives its current row the focus without a
+        // keyboard reason, and so without a ring.
+        view.positionViewAtIndex?.(next, ListView.Contain)
+        view.itemAtIndex(next)?.forceActiveFocus(Qt.TabFocusReason)
         view.currentIndex = next
-        view.currentItem?.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // Answers a key of what the row offers; false for any other key.

@@ -12,7 +12,7 @@ Menu {
 
     // The desktop's close key closes it as Escape does.
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         enabled: sheet.opened
         onActivated: sheet.close()
     }

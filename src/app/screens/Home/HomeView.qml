@@ -184,10 +184,10 @@ Page {
     }
 
     // The desktop's open key picks files as the file button does, while this screen shows.
-    Action {
-        shortcut: StandardKey.Open
+    Shortcut {
+        sequences: [StandardKey.Open] // qmllint disable unqualified
         enabled: home.visible
-        onTriggered: fileImporter.open()
+        onActivated: fileImporter.open()
     }
 
     FileChooser {

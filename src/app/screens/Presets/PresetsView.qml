@@ -73,11 +73,9 @@ Page {
                         list: rows
                         place: builtInRows.count + index
                         onClicked: PresetsModel.apply(presetId)
-                        onMenuRequested: (x, y) => presets.openMenu(saved, x, y)
-                        onRemoveRequested: {
-                            presets.openMenu(saved, saved.width / 2, saved.height / 2)
-                            menu.currentIndex = menu.contentChildren.indexOf(deleteEntry)
-                        }
+                        onMenuRequested: (x, y) => presets.openMenu(saved, x, y, null)
+                        onRemoveRequested: presets.openMenu(saved, saved.width / 2,
+                                                            saved.height / 2, deleteEntry)
                         onRenameRequested: presets.beginRename(presetId, name)
                     }
                 }
@@ -96,9 +94,10 @@ Page {
         id: rows
         property int currentIndex: 0
         readonly property int count: builtInRows.count + savedRows.count
-        readonly property Item currentItem: currentIndex < builtInRows.count
-                                            ? builtInRows.itemAt(currentIndex)
-                                            : savedRows.itemAt(currentIndex - builtInRows.count)
+        function itemAtIndex(index: int): Item {
+            return index < builtInRows.count ? builtInRows.itemAt(index)
+                                             : savedRows.itemAt(index - builtInRows.count)
+        }
     }
 
     function beginRename(presetId: string, presetName: string) {
@@ -106,9 +105,11 @@ Page {
         presets.renaming = presetId
     }
 
-    function openMenu(row: SavedPresetRow, x: real, y: real) {
+    // Opens a saved preset's menu; with `entry`, that entry is the chosen one once it shows.
+    function openMenu(row: SavedPresetRow, x: real, y: real, entry: MenuItem) {
         menu.presetId = row.presetId
         menu.presetName = row.name
+        menu.chosen = entry
         menu.popup(row, x, y)
     }
 
@@ -119,6 +120,14 @@ Page {
         // The preset the menu was opened on, and its name then.
         property string presetId
         property string presetName
+        property MenuItem chosen
+
+        onOpened: {
+            for (let index = 0; index < count; ++index) {
+                if (itemAt(index) === chosen)
+                    currentIndex = index
+            }
+        }
 
         // Outlined, so that it stands out over the rows in the dark appearance too.
         background: Rectangle {

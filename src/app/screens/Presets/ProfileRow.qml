@@ -14,7 +14,7 @@ ListRow {
     property int place: -1
     readonly property alias keys: rowKeys
 
-    focusPolicy: (list?.currentIndex ?? -1) === place ? Qt.StrongFocus : Qt.NoFocus
+    focusPolicy: (list?.currentIndex ?? -1) === place || activeFocus ? Qt.StrongFocus : Qt.NoFocus
     Keys.forwardTo: [rowKeys]
 
     RowKeys {

@@ -102,7 +102,7 @@ NavigationPage {
 
         // The list is one stop of Tab, on its current row, which its button follows; Enter opens
         // the finished file as that button does.
-        focusPolicy: current ? Qt.TabFocus : Qt.NoFocus
+        focusPolicy: current || activeFocus ? Qt.TabFocus : Qt.NoFocus
         Keys.forwardTo: [rowKeys]
         RowKeys {
             id: rowKeys

@@ -39,7 +39,7 @@ ColumnLayout {
                 objectName: "backButton"
                 visible: stack.depth > 1
                 text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                onClicked: goBack.trigger()
+                onClicked: navigation.goBack()
                 FocusRing {
                     visible: back.visualFocus
                     anchors.margins: 0
@@ -88,18 +88,18 @@ ColumnLayout {
     }
 
     // The desktop's back keys do what the arrow does, on the one stack that shows; one under an
-    // open sheet or dialog waits for it to close.
-    Action {
-        id: goBack
-        shortcut: StandardKey.Back
-        enabled: navigation.visible && stack.depth > 1
-        onTriggered: stack.pop()
-    }
-    // A text field keeps Backspace for itself.
+    // open sheet or dialog waits for it to close. A text field keeps Backspace for itself. Where
+    // the platform's own back keys include one of the others, the key is listed twice, which Qt
+    // reports as ambiguous: both entries are this one, so it goes back all the same.
     Shortcut {
-        sequences: ["Escape", "Alt+Left", "Backspace"]
-        enabled: goBack.enabled
-        onActivated: goBack.trigger()
+        sequences: [StandardKey.Back, "Escape", "Alt+Left", "Backspace"] // qmllint disable unqualified
+        enabled: navigation.visible && stack.depth > 1
+        onActivated: navigation.goBack()
+        onActivatedAmbiguously: navigation.goBack()
+    }
+
+    function goBack() {
+        stack.pop()
     }
 
     StackView {

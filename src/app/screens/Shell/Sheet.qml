@@ -63,12 +63,12 @@ Popup {
         anchors.fill: parent
     }
 
-    // The desktop's close key closes the sheet as Escape does, which the pages treat as their Done
+    // The desktop's close keys close the sheet as Escape does, which the pages treat as their Done
     // or Close; only the sheet on top, and not while a page of it can go back.
-    Action {
-        shortcut: StandardKey.Close
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         enabled: sheet.opened && navigation.stack.depth === 1
-        onTriggered: sheet.close()
+        onActivated: sheet.close()
     }
 
     // A SheetPage closes the sheet from within.
