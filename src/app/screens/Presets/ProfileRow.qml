@@ -14,7 +14,14 @@ ListRow {
     property int place: -1
     readonly property alias keys: rowKeys
 
-    focusPolicy: (list?.currentIndex ?? -1) === place || activeFocus ? Qt.StrongFocus : Qt.NoFocus
+    // Tab reaches the current row only; a click still focuses its row, which Qt's menus need to
+    // open over it, and makes it the current one.
+    focusPolicy: (list?.currentIndex ?? -1) === place || activeFocus ? Qt.StrongFocus
+                                                                    : Qt.ClickFocus
+    onActiveFocusChanged: {
+        if (activeFocus && list)
+            list.currentIndex = place
+    }
     Keys.forwardTo: [rowKeys]
 
     RowKeys {

@@ -106,6 +106,8 @@ NavigationPage {
         Keys.forwardTo: [rowKeys]
         RowKeys {
             id: rowKeys
+            // Beside the content, which the card sizes itself to only while it is alone.
+            parent: row.background
             view: row.ListView.view
             opens: row.action === "openResult"
             onOpenAsked: row.openResult(row.resultID)
