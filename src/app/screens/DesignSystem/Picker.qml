@@ -17,4 +17,9 @@ ComboBox {
         name: "chevron.down"
         color: picker.enabled ? Theme.text : Theme.secondary
     }
+
+    FocusRing {
+        visible: picker.visualFocus
+        anchors.margins: 0
+    }
 }

@@ -10,6 +10,13 @@ Menu {
 
     property var urls: []
 
+    // The desktop's close key closes it as Escape does.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        enabled: sheet.opened
+        onActivated: sheet.close()
+    }
+
     DesktopShare {
         id: desktop
         onUnavailable: message => AppModel.error = message

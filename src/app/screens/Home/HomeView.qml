@@ -169,6 +169,13 @@ Page {
         }
     }
 
+    // The desktop's open key picks files as the file button does, while this screen shows.
+    Shortcut {
+        sequences: [StandardKey.Open] // qmllint disable unqualified
+        enabled: home.visible
+        onActivated: fileImporter.open()
+    }
+
     FileChooser {
         id: fileImporter
         objectName: "fileImporter"

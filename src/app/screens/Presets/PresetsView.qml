@@ -32,12 +32,16 @@ Page {
                 objectName: "builtInProfiles"
                 header: Texts.t("profile.builtIn", Texts.revision)
                 Repeater {
+                    id: builtInRows
                     model: PresetsModel.builtIns
                     ProfileRow {
+                        required property int index
                         required property string presetId
                         required property string name
                         required property string summary
                         objectName: "profile." + presetId
+                        list: rows
+                        place: index
                         text: name
                         detail: summary
                         onClicked: PresetsModel.applyBuiltIn(presetId)
@@ -56,20 +60,45 @@ Page {
                     text: Texts.t("profiles.empty", Texts.revision)
                 }
                 Repeater {
+                    id: savedRows
                     model: PresetsModel.saved
                     SavedPresetRow {
                         id: saved
+                        required property int index
+                        list: rows
+                        place: builtInRows.count + index
                         onClicked: PresetsModel.apply(presetId)
-                        onMenuRequested: (x, y) => presets.openMenu(saved, x, y)
+                        onMenuRequested: (x, y) => presets.openMenu(saved, x, y, null)
+                        onRemoveRequested: presets.openMenu(saved, saved.width / 2,
+                                                            saved.height / 2, deleteEntry)
+                        onRenameRequested: presets.beginRename(presetId, name)
                     }
                 }
             }
         }
     }
 
-    function openMenu(row: SavedPresetRow, x: real, y: real) {
+    // Both groups' rows as one list for the keyboard, as the screen is one list in two sections.
+    QtObject {
+        id: rows
+        property int currentIndex: 0
+        readonly property int count: builtInRows.count + savedRows.count
+        function itemAtIndex(index: int): Item {
+            return index < builtInRows.count ? builtInRows.itemAt(index)
+                                             : savedRows.itemAt(index - builtInRows.count)
+        }
+    }
+
+    function beginRename(presetId: string, presetName: string) {
+        presets.name = presetName
+        presets.renaming = presetId
+    }
+
+    // Opens a saved preset's menu; with `entry`, that entry is the chosen one once it shows.
+    function openMenu(row: SavedPresetRow, x: real, y: real, entry: MenuItem) {
         menu.presetId = row.presetId
         menu.presetName = row.name
+        menu.chosen = entry
         menu.popup(row, x, y)
     }
 
@@ -80,6 +109,14 @@ Page {
         // The preset the menu was opened on, and its name then.
         property string presetId
         property string presetName
+        property MenuItem chosen
+
+        onOpened: {
+            for (let index = 0; index < count; ++index) {
+                if (itemAt(index) === chosen)
+                    currentIndex = index
+            }
+        }
 
         // Outlined, so that it stands out over the rows in the dark appearance too.
         background: Rectangle {
@@ -99,10 +136,7 @@ Page {
         MenuItem {
             objectName: "presetMenu.rename"
             text: Texts.t("rename", Texts.revision)
-            onTriggered: {
-                presets.name = menu.presetName
-                presets.renaming = menu.presetId
-            }
+            onTriggered: presets.beginRename(menu.presetId, menu.presetName)
         }
         MenuItem {
             objectName: "presetMenu.favorite"
@@ -115,6 +149,7 @@ Page {
             onTriggered: PresetsModel.duplicate(menu.presetId)
         }
         MenuItem {
+            id: deleteEntry
             objectName: "presetMenu.delete"
             text: Texts.t("delete", Texts.revision)
             Material.foreground: Theme.destructive

@@ -2,7 +2,8 @@ import QtQuick
 import Brevanta
 
 // A saved preset's row, fed by the preset list's roles. It asks for the preset's menu on a right
-// click, a press and hold, or the menu key (Shift+F10 too).
+// click, a press and hold, or the menu key (Shift+F10 too); Delete asks for it with its delete
+// entry chosen, as the mouse deletes; F2 asks to rename it.
 ProfileRow {
     id: saved
 
@@ -12,19 +13,23 @@ ProfileRow {
     required property bool favorite
 
     signal menuRequested(real x, real y)
+    signal removeRequested()
+    signal renameRequested()
 
     objectName: "preset." + presetId
     text: name
     detail: summary
     marked: favorite
+    keys.removable: true
+    keys.renamable: true
+    keys.hasMenu: true
 
     onPressAndHold: menuRequested(width / 2, height / 2)
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Menu
-                || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
-            saved.menuRequested(saved.width / 2, saved.height / 2)
-            event.accepted = true
-        }
+    Connections {
+        target: saved.keys
+        function onMenuAsked() { saved.menuRequested(saved.width / 2, saved.height / 2) }
+        function onRemoveAsked() { saved.removeRequested() }
+        function onRenameAsked() { saved.renameRequested() }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton

@@ -92,11 +92,31 @@ NavigationPage {
         required property string action
         required property string resultID
 
+        readonly property bool current: ListView.isCurrentItem
+
         signal openResult(itemId: string)
 
         objectName: "queueRow" + index
         topPadding: Theme.paddingRow
         bottomPadding: Theme.paddingRow
+
+        // The list is one stop of Tab, on its current row, which its button follows; Enter opens
+        // the finished file as that button does.
+        focusPolicy: current || activeFocus ? Qt.TabFocus : Qt.NoFocus
+        Keys.forwardTo: [rowKeys]
+        RowKeys {
+            id: rowKeys
+            // Beside the content, which the card sizes itself to only while it is alone.
+            parent: row.background
+            view: row.ListView.view
+            opens: row.action === "openResult"
+            onOpenAsked: row.openResult(row.resultID)
+        }
+        FocusRing {
+            parent: row.background
+            visible: row.visualFocus
+            innerRadius: Theme.radiusCard
+        }
 
         ColumnLayout {
             width: parent.width
@@ -138,18 +158,21 @@ NavigationPage {
                 text: visible ? Texts.t(row.errorKey, Texts.revision) : ""
             }
             RowAction {
+                current: row.current
                 objectName: "openResult"
                 visible: row.action === "openResult"
                 text: Texts.t("listen.save", Texts.revision)
                 onClicked: row.openResult(row.resultID)
             }
             RowAction {
+                current: row.current
                 objectName: "retryJob"
                 visible: row.action === "retry"
                 text: Texts.t("retry", Texts.revision)
                 onClicked: QueueModel.retry(row.jobID)
             }
             RowAction {
+                current: row.current
                 objectName: "cancelJob"
                 visible: row.action === "cancel"
                 destructive: true
@@ -165,8 +188,11 @@ NavigationPage {
         }
     }
 
-    // A row's one button, as wide as its title up to the row's width.
+    // A row's one button, as wide as its title up to the row's width; Tab reaches it on the current
+    // row only.
     component RowAction: BorderedButton {
+        required property bool current
         Layout.maximumWidth: parent?.width ?? 0
+        focusPolicy: current ? Qt.StrongFocus : Qt.ClickFocus
     }
 }

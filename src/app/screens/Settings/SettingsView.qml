@@ -38,9 +38,15 @@ Page {
                 SettingRow {
                     title: Texts.t("tags.preserve", Texts.revision)
                     Switch {
+                        id: preserveTags
                         objectName: "preserveTagsSwitch"
                         checked: Settings.preserveMusicTags
                         onToggled: Settings.preserveMusicTags = checked
+                        FocusRing {
+                            parent: preserveTags.indicator
+                            visible: preserveTags.visualFocus
+                            innerRadius: preserveTags.indicator.height / 2
+                        }
                     }
                 }
                 PickerRow {

@@ -36,9 +36,15 @@ ColumnLayout {
             spacing: 0
             ToolButton {
                 id: back
+                objectName: "backButton"
                 visible: stack.depth > 1
                 text: back.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                onClicked: stack.pop()
+                onClicked: navigation.goBack()
+                FocusRing {
+                    visible: back.visualFocus
+                    anchors.margins: 0
+                    radius: height / 2
+                }
             }
             Row {
                 id: leadingSlot
@@ -79,6 +85,21 @@ ColumnLayout {
             actions.leading.parent = leadingSlot
         if (actions?.trailing)
             actions.trailing.parent = trailingSlot
+    }
+
+    // The desktop's back keys do what the arrow does, on the one stack that shows; one under an
+    // open sheet or dialog waits for it to close. A text field keeps Backspace for itself. Where
+    // the platform's own back keys include one of the others, the key is listed twice, which Qt
+    // reports as ambiguous: both entries are this one, so it goes back all the same.
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape", "Alt+Left", "Backspace"] // qmllint disable unqualified
+        enabled: navigation.visible && stack.depth > 1
+        onActivated: navigation.goBack()
+        onActivatedAmbiguously: navigation.goBack()
+    }
+
+    function goBack() {
+        stack.pop()
     }
 
     StackView {

@@ -63,6 +63,14 @@ Popup {
         anchors.fill: parent
     }
 
+    // The desktop's close keys close the sheet as Escape does, which the pages treat as their Done
+    // or Close; only the sheet on top, and not while a page of it can go back.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        enabled: sheet.opened && navigation.stack.depth === 1
+        onActivated: sheet.close()
+    }
+
     // A SheetPage closes the sheet from within.
     Connections {
         readonly property var closing: navigation.stack.currentItem
