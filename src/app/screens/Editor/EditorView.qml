@@ -22,62 +22,100 @@ NavigationPage {
         largeText: Theme.largeText
     }
 
+    Action {
+        id: closeAction
+        onTriggered: editor.close()
+    }
+    Action {
+        id: undoAction
+        enabled: editor.canUndo
+        onTriggered: editor.undo()
+    }
+    Action {
+        id: redoAction
+        enabled: editor.canRedo
+        onTriggered: editor.redo()
+    }
+    // Every key the desktop gives each (an Action's own shortcut takes only the first). A text
+    // field with the keyboard keeps its own undo.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: closeAction.trigger()
+    }
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        enabled: undoAction.enabled
+        onActivated: undoAction.trigger()
+    }
+    Shortcut {
+        sequences: [StandardKey.Redo]
+        enabled: redoAction.enabled
+        onActivated: redoAction.trigger()
+    }
+
     leading: ToolButton {
         objectName: "closeEditor"
+        action: closeAction
         text: Texts.t("close", Texts.revision)
         font.capitalization: Font.MixedCase
-        onClicked: editor.close()
     }
     trailing: RowLayout {
         spacing: 0
         IconButton {
             objectName: "undoButton"
+            action: undoAction
             symbol: "arrow.uturn.backward"
             label: Texts.t("undo", Texts.revision)
-            enabled: editor.canUndo
-            onClicked: editor.undo()
         }
         IconButton {
             objectName: "redoButton"
+            action: redoAction
             symbol: "arrow.uturn.forward"
             label: Texts.t("redo", Texts.revision)
-            enabled: editor.canRedo
-            onClicked: editor.redo()
         }
     }
 
+    // The convert bar stands after the form, so that the keyboard reaches it last.
     RowLayout {
         anchors.fill: parent
+        anchors.bottomMargin: convertBar.height
         spacing: 0
 
         // The sources are made only where they show, so that their controls exist once.
         Repeater {
             model: editor.sidebarVisible ? 1 : 0
-            ScrollView {
-                id: sidebar
-                objectName: "editorSidebar"
+            Item {
                 Layout.preferredWidth: Theme.editorSidebarWidth
                 Layout.fillHeight: true
-                contentWidth: availableWidth
-                background: Rectangle {
-                    color: Theme.background
-                    // The edge towards the form.
-                    Rectangle {
-                        x: sidebar.mirrored ? 0 : parent.width - width
-                        width: Theme.outlineWidth
-                        height: parent.height
-                        color: Theme.outline
+
+                ScrollView {
+                    id: sidebar
+                    objectName: "editorSidebar"
+                    anchors.fill: parent
+                    contentWidth: availableWidth
+                    background: Rectangle {
+                        color: Theme.background
+                        // The edge towards the form.
+                        Rectangle {
+                            x: sidebar.mirrored ? 0 : parent.width - width
+                            width: Theme.outlineWidth
+                            height: parent.height
+                            color: Theme.outline
+                        }
+                    }
+
+                    ColumnLayout {
+                        x: Theme.paddingCard / 2
+                        width: sidebar.availableWidth - Theme.paddingCard
+                        EditorSourcesSection {
+                            Layout.topMargin: Theme.paddingCard
+                            Layout.bottomMargin: Theme.paddingCard
+                            editor: editor
+                        }
                     }
                 }
-
-                ColumnLayout {
-                    x: Theme.paddingCard / 2
-                    width: sidebar.availableWidth - Theme.paddingCard
-                    EditorSourcesSection {
-                        Layout.topMargin: Theme.paddingCard
-                        Layout.bottomMargin: Theme.paddingCard
-                        editor: editor
-                    }
+                FocusScroller {
+                    flickable: sidebar.contentItem as Flickable
                 }
             }
         }
@@ -173,8 +211,12 @@ NavigationPage {
         flickable: form.contentItem as Flickable
     }
 
-    footer: Pane {
+    Pane {
+        id: convertBar
         objectName: "convertBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         padding: Theme.paddingCard / 2
         background: Rectangle {
             color: Theme.surface

@@ -45,6 +45,13 @@ AlertDialog {
         }
     }
 
+    // The desktop's keys for closing do what Cancel does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        enabled: dialog.opened
+        onActivated: dialog.reject()
+    }
+
     onAccepted: save()
     onClosed: editor.savingPreset = false
 }

@@ -39,6 +39,11 @@ NavigationPage {
         font.capitalization: Font.MixedCase
         onClicked: view.done()
     }
+    // The desktop's keys for closing do what Cancel does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: view.done()
+    }
     trailing: ToolButton {
         objectName: "adjustmentSave"
         text: Texts.t("save", Texts.revision)
@@ -142,7 +147,7 @@ NavigationPage {
                     text: Texts.t("gain", Texts.revision)
                     value: adjustment.gainText
                 }
-                Slider {
+                ValueSlider {
                     objectName: "adjustmentGainSlider"
                     Layout.fillWidth: true
                     from: adjustment.gainFrom

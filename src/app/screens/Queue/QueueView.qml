@@ -22,6 +22,11 @@ NavigationPage {
         // Both the root and the editor show the queue while this flag is set.
         onClicked: AppModel.showQueue = false
     }
+    // The desktop's keys for closing do what Close does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: AppModel.showQueue = false
+    }
     trailing: BarButton {
         objectName: "pauseQueue"
         text: Texts.t(QueueModel.resumable ? "resume" : "pause.after.file", Texts.revision)

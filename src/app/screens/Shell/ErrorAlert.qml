@@ -70,6 +70,13 @@ Dialog {
         }
     }
 
+    // The desktop's keys for closing do what the button does.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        enabled: alert.opened
+        onActivated: alert.reject()
+    }
+
     onClosed: {
         if (active && clearsAppError)
             AppModel.error = undefined
