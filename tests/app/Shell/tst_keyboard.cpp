@@ -335,10 +335,29 @@ void KeyboardTest::editorShortcuts() {
     QCOMPARE(field->property("text").toString(), name);
     QVERIFY(app.model().recipe().range.has_value());
 
+    // A preset saved by keyboard is a stop of its own, with its menu and its deletion.
     QVERIFY(tabTo(app, QStringLiteral("savePreset")));
     app.press(Qt::Key_Space);
     QTRY_VERIFY(app.opened(QStringLiteral("savePresetDialog")));
     QCOMPARE(focusName(app), QStringLiteral("presetNameField"));
+    for (const char key : {'T', 'a', 'l', 'k'})
+        QTest::keyClick(app.window(), key);
+    app.press(Qt::Key_Return);
+    QTRY_VERIFY(app.closed(QStringLiteral("savePresetDialog")));
+    QTRY_COMPARE(app.model().batch()->presets().size(), 1);
+    QVERIFY(tabTo(app, QStringLiteral("preset.Talk"), true));
+    QVERIFY(ringShows(app.window()->activeFocusItem()));
+    app.press(Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(app.opened(QStringLiteral("presetMenu.Talk")));
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(app.closed(QStringLiteral("presetMenu.Talk")));
+    QTRY_COMPARE(focusName(app), QStringLiteral("preset.Talk"));
+    app.press(Qt::Key_Delete);
+    QTRY_VERIFY(app.model().batch()->presets().isEmpty());
+
+    QVERIFY(tabTo(app, QStringLiteral("savePreset")));
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(app.opened(QStringLiteral("savePresetDialog")));
     app.press(Qt::Key_D);
     pressStandard(app, QKeySequence::Close);
     QTRY_VERIFY(app.closed(QStringLiteral("savePresetDialog")));
