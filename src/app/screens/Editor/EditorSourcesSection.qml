@@ -79,7 +79,6 @@ EditorSection {
                     spacing: Theme.spacingInline
 
                     Icon {
-                        id: handle
                         objectName: "dragHandle" + row.index
                         visible: sourcesSection.editing
                         name: "line.3.horizontal"

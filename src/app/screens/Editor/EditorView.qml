@@ -39,16 +39,16 @@ NavigationPage {
     // Every key the desktop gives each (an Action's own shortcut takes only the first). A text
     // field with the keyboard keeps its own undo.
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         onActivated: closeAction.trigger()
     }
     Shortcut {
-        sequences: [StandardKey.Undo]
+        sequences: [StandardKey.Undo] // qmllint disable unqualified
         enabled: undoAction.enabled
         onActivated: undoAction.trigger()
     }
     Shortcut {
-        sequences: [StandardKey.Redo]
+        sequences: [StandardKey.Redo] // qmllint disable unqualified
         enabled: redoAction.enabled
         onActivated: redoAction.trigger()
     }

@@ -47,7 +47,7 @@ AlertDialog {
 
     // The desktop's keys for closing do what Cancel does.
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         enabled: dialog.opened
         onActivated: dialog.reject()
     }

@@ -41,7 +41,7 @@ NavigationPage {
     }
     // The desktop's keys for closing do what Cancel does.
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         onActivated: view.done()
     }
     trailing: ToolButton {

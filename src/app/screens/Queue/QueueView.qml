@@ -24,7 +24,7 @@ NavigationPage {
     }
     // The desktop's keys for closing do what Close does.
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         onActivated: AppModel.showQueue = false
     }
     trailing: BarButton {

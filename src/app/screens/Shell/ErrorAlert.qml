@@ -72,7 +72,7 @@ Dialog {
 
     // The desktop's keys for closing do what the button does.
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close] // qmllint disable unqualified
         enabled: alert.opened
         onActivated: alert.reject()
     }
