@@ -29,24 +29,20 @@ bool inside(const QQuickItem* item, const QQuickItem* area) {
         .contains(item->mapRectToScene(item->boundingRect()));
 }
 
-EditorModel* editorOf(const AppHarness& app) {
-    return app.window()->findChild<EditorModel*>();
-}
-
-QString focusName(const AppHarness& app) {
+QString focusedName(const AppHarness& app) {
     const QQuickItem* focused = app.window()->activeFocusItem();
     return focused ? focused->objectName() : QString();
 }
 
 // Tabs forward, or back, until the named item has the focus; false when it never comes.
 bool tabTo(const AppHarness& app, const QString& name, bool back = false) {
-    for (int step = 0; step < 100 && focusName(app) != name; ++step) {
+    for (int step = 0; step < 100 && focusedName(app) != name; ++step) {
         if (back)
             app.press(Qt::Key_Backtab, Qt::ShiftModifier);
         else
             app.press(Qt::Key_Tab);
     }
-    return focusName(app) == name;
+    return focusedName(app) == name;
 }
 
 // The first of the keys the platform gives a standard action.
@@ -68,7 +64,9 @@ void openEditor(const AppHarness& app, const QString& folder) {
     awaitTask(app.model().importURLs(urls));
     app.model().setShowEditor(true);
     QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
-    QTRY_COMPARE(editorOf(app)->property("waveFraction").toDouble(), 1.0);
+    QTRY_VERIFY(app.shows(QStringLiteral("listenWaveform")));
+    QTRY_COMPARE(
+        app.find(QStringLiteral("listenWaveform"))->property("analysisProgress").toDouble(), 1.0);
 }
 
 // Where a stop of the editor stands: its bar, the sources beside the form, the form, the convert
@@ -189,7 +187,7 @@ void KeyboardTest::editorKeys() {
     QVERIFY(tabTo(app, QStringLiteral("closeEditor")));
     QStringList stops;
     QList<const QQuickItem*> visited;
-    for (app.press(Qt::Key_Tab); focusName(app) != QStringLiteral("closeEditor");
+    for (app.press(Qt::Key_Tab); focusedName(app) != QStringLiteral("closeEditor");
          app.press(Qt::Key_Tab)) {
         const QQuickItem* focused = app.window()->activeFocusItem();
         const QString name = focused->objectName();
@@ -226,9 +224,9 @@ void KeyboardTest::editorKeys() {
     QVERIFY(!stops.contains(QStringLiteral("sourceRow1")));
     // Shift+Tab goes the same way back.
     app.press(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focusName(app), QStringLiteral("convertButton"));
+    QCOMPARE(focusedName(app), QStringLiteral("convertButton"));
     app.press(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focusName(app), stops.at(stops.size() - 2));
+    QCOMPARE(focusedName(app), stops.at(stops.size() - 2));
 
     // Zoomed, the waveform is a stop of its own, before the transport.
     QVERIFY(tabTo(app, QStringLiteral("zoomSlider")));
@@ -265,15 +263,15 @@ void KeyboardTest::editorSourceRowKeys() {
 
     QVERIFY(tabTo(app, QStringLiteral("sourceRow0")));
     app.press(Qt::Key_Down);
-    QCOMPARE(focusName(app), QStringLiteral("sourceRow1"));
+    QCOMPARE(focusedName(app), QStringLiteral("sourceRow1"));
     QVERIFY(ringShows(app.window()->activeFocusItem()));
     app.press(Qt::Key_Up);
-    QCOMPARE(focusName(app), QStringLiteral("sourceRow0"));
+    QCOMPARE(focusedName(app), QStringLiteral("sourceRow0"));
 
     // The focus goes with the row it moves.
     app.press(Qt::Key_Down, Qt::AltModifier);
     QCOMPARE(app.model().sources().at(1).id, first.id);
-    QCOMPARE(focusName(app), QStringLiteral("sourceRow1"));
+    QCOMPARE(focusedName(app), QStringLiteral("sourceRow1"));
 
     app.press(Qt::Key_Space);
     QVERIFY(!app.model().selectedIDs().contains(first.id));
@@ -282,17 +280,17 @@ void KeyboardTest::editorSourceRowKeys() {
 
     app.press(Qt::Key_Return);
     QTRY_VERIFY(app.opened(QStringLiteral("adjustmentSheet")));
-    QCOMPARE(editorOf(app)->adjustingSourceId(), uuidText(first.id));
+    QCOMPARE(app.window()->findChild<EditorModel*>()->adjustingSourceId(), uuidText(first.id));
     pressStandard(app, QKeySequence::Close);
     QTRY_VERIFY(app.closed(QStringLiteral("adjustmentSheet")));
     QVERIFY(app.opened(QStringLiteral("editorSheet")));
-    QTRY_COMPARE(focusName(app), QStringLiteral("sourceRow1"));
+    QTRY_COMPARE(focusedName(app), QStringLiteral("sourceRow1"));
 
     app.press(Qt::Key_Delete);
     QCOMPARE(app.model().sources().size(), 2);
     QVERIFY(std::none_of(app.model().sources().begin(), app.model().sources().end(),
                          [&](const MediaSource& source) { return source.id == first.id; }));
-    QTRY_VERIFY(focusName(app).startsWith(QStringLiteral("sourceRow")));
+    QTRY_VERIFY(focusedName(app).startsWith(QStringLiteral("sourceRow")));
 }
 
 void KeyboardTest::editorShortcuts_data() {
@@ -339,7 +337,7 @@ void KeyboardTest::editorShortcuts() {
     QVERIFY(tabTo(app, QStringLiteral("savePreset")));
     app.press(Qt::Key_Space);
     QTRY_VERIFY(app.opened(QStringLiteral("savePresetDialog")));
-    QCOMPARE(focusName(app), QStringLiteral("presetNameField"));
+    QCOMPARE(focusedName(app), QStringLiteral("presetNameField"));
     for (const char key : {'T', 'a', 'l', 'k'})
         QTest::keyClick(app.window(), key);
     app.press(Qt::Key_Return);
@@ -351,7 +349,7 @@ void KeyboardTest::editorShortcuts() {
     QTRY_VERIFY(app.opened(QStringLiteral("presetMenu.Talk")));
     app.press(Qt::Key_Escape);
     QTRY_VERIFY(app.closed(QStringLiteral("presetMenu.Talk")));
-    QTRY_COMPARE(focusName(app), QStringLiteral("preset.Talk"));
+    QTRY_COMPARE(focusedName(app), QStringLiteral("preset.Talk"));
     app.press(Qt::Key_Delete);
     QTRY_VERIFY(app.model().batch()->presets().isEmpty());
 
