@@ -298,8 +298,8 @@ void KeyboardTest::editorShortcuts_data() {
 }
 
 // Undo and redo by the desktop's keys change the recipe as the buttons do, while a text field
-// with the keyboard keeps its own undo; the key for closing closes a dialog, a sheet over the
-// editor and then the editor, each as its own Cancel or Close does.
+// with the keyboard keeps its own undo; the key for closing closes a dialog, the alert, a sheet
+// over the editor and then the editor, each as its own Cancel, OK or Close does.
 void KeyboardTest::editorShortcuts() {
     QFETCH(QString, language);
     QFETCH(QSize, size);
@@ -360,6 +360,13 @@ void KeyboardTest::editorShortcuts() {
     pressStandard(app, QKeySequence::Close);
     QTRY_VERIFY(app.closed(QStringLiteral("savePresetDialog")));
     QVERIFY(app.model().batch()->presets().isEmpty());
+    QVERIFY(app.opened(QStringLiteral("editorSheet")));
+
+    app.model().setError(QStringLiteral("Disk trouble"));
+    QTRY_VERIFY(app.opened(QStringLiteral("editorErrorAlert")));
+    pressStandard(app, QKeySequence::Close);
+    QTRY_VERIFY(app.closed(QStringLiteral("editorErrorAlert")));
+    QVERIFY(!app.model().error());
     QVERIFY(app.opened(QStringLiteral("editorSheet")));
 
     app.model().setShowQueue(true);
