@@ -39,11 +39,6 @@ NavigationPage {
         font.capitalization: Font.MixedCase
         onClicked: view.done()
     }
-    // The desktop's keys for closing do what Cancel does.
-    Shortcut {
-        sequences: [StandardKey.Close] // qmllint disable unqualified
-        onActivated: view.done()
-    }
     trailing: ToolButton {
         objectName: "adjustmentSave"
         text: Texts.t("save", Texts.revision)
@@ -53,6 +48,11 @@ NavigationPage {
             if (adjustment.save())
                 view.done()
         }
+    }
+    // The desktop's keys for closing do what Cancel does.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        onActivated: view.done()
     }
 
     ScrollView {

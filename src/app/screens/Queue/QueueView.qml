@@ -22,15 +22,15 @@ NavigationPage {
         // Both the root and the editor show the queue while this flag is set.
         onClicked: AppModel.showQueue = false
     }
-    // The desktop's keys for closing do what Close does.
-    Shortcut {
-        sequences: [StandardKey.Close] // qmllint disable unqualified
-        onActivated: AppModel.showQueue = false
-    }
     trailing: BarButton {
         objectName: "pauseQueue"
         text: Texts.t(QueueModel.resumable ? "resume" : "pause.after.file", Texts.revision)
         onClicked: QueueModel.togglePause()
+    }
+    // The desktop's keys for closing do what Close does.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        onActivated: AppModel.showQueue = false
     }
 
     ColumnLayout {
