@@ -501,9 +501,10 @@ void WaveformViewTest::keysStepAHandleByTheZoom() {
     host.settle();
     QSignalSpy gestures(host.waveform, SIGNAL(gestureStart()));
     QSignalSpy changes(host.waveform, SIGNAL(selectionChange(double, double)));
-    QTest::keyClick(host.view.get(), Qt::Key_Tab);
-    QTest::keyClick(host.view.get(), Qt::Key_Tab);
+    // A zoomed waveform is a stop of its own, before the handles.
     QQuickItem* handle = host.item(QStringLiteral("trimEndHandle"));
+    for (int press = 0; press < 3 && !handle->hasActiveFocus(); ++press)
+        QTest::keyClick(host.view.get(), Qt::Key_Tab);
     QVERIFY(handle->hasActiveFocus());
     QQuickItem* scroller = host.item(QStringLiteral("audioWaveformScroller"));
     const auto shown = [&] {

@@ -49,6 +49,11 @@ Item {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // A zoomed waveform is a stop of its own, where Left and Right scroll it. Time runs left
+        // to right in every language, so the keys are never mirrored.
+        activeFocusOnTab: contentWidth > width
+        Keys.onLeftPressed: bar.decrease()
+        Keys.onRightPressed: bar.increase()
         // Below the canvas, never over its bars.
         ScrollBar.horizontal: ScrollBar {
             id: bar
@@ -107,5 +112,10 @@ Item {
                 onXChanged: root.reveal(endHandle)
             }
         }
+    }
+
+    FocusRing {
+        anchors.fill: scroller
+        visible: scroller.activeFocus
     }
 }

@@ -32,6 +32,12 @@ Switch {
         }
     }
 
+    // The app's ring around the whole setting, beside Material's halo on the handle.
+    FocusRing {
+        visible: control.visualFocus
+        innerRadius: Theme.focusRingGap
+    }
+
     contentItem: WrappedLabel {
         text: control.text
         font: control.font

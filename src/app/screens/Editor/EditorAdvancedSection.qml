@@ -54,7 +54,7 @@ EditorSection {
             text: Texts.t("gain", Texts.revision)
             value: format.gainText
         }
-        Slider {
+        ValueSlider {
             objectName: "gainSlider"
             Layout.fillWidth: true
             from: format.gainFrom

@@ -10,6 +10,7 @@ ItemDelegate {
     property bool expanded: false
 
     Layout.fillWidth: true
+    focusPolicy: Qt.StrongFocus
     leftPadding: 0
     rightPadding: 0
     font.pixelSize: Theme.body
@@ -29,5 +30,10 @@ ItemDelegate {
             color: Theme.accent
         }
     }
-    background: null
+    background: Item {
+        FocusRing {
+            visible: disclosure.visualFocus
+            innerRadius: Theme.focusRingGap
+        }
+    }
 }

@@ -148,7 +148,7 @@ EditorSection {
             Layout.fillWidth: false
             text: Texts.t("zoom", Texts.revision)
         }
-        Slider {
+        ValueSlider {
             objectName: "zoomSlider"
             Layout.fillWidth: true
             from: 1

@@ -6,7 +6,9 @@ import QtQuick.Layouts
 import Brevanta
 
 // The saved presets: a tap applies one (undoable), a swipe or the context menu deletes it; and
-// the way to save the current settings as a preset, or into the preset being edited.
+// the way to save the current settings as a preset, or into the preset being edited. By keyboard
+// a row applies with Space, deletes with Delete and opens its menu with the menu key or
+// Shift+F10.
 EditorSection {
     id: section
     objectName: "presetsSection"
@@ -28,16 +30,31 @@ EditorSection {
             objectName: "preset." + modelData.name
             deleteName: "presetDelete." + modelData.name
             Layout.fillWidth: true
+            focusPolicy: Qt.StrongFocus
             text: modelData.name
             font.pixelSize: Theme.body
             leftPadding: 0
             rightPadding: 0
-            background: Rectangle { color: Theme.surface }
+            background: Rectangle {
+                color: Theme.surface
+                FocusRing {
+                    visible: row.visualFocus
+                    innerRadius: Theme.focusRingGap
+                }
+            }
             contentItem: Body {
                 text: row.text
                 color: Theme.accent
             }
             onClicked: presets.apply(row.modelData.id)
+            Keys.onDeletePressed: presets.remove(row.modelData.id)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Menu
+                        || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                    menu.popup(row, 0, row.height)
+                    event.accepted = true
+                }
+            }
             // A full swipe deletes at once.
             onDeleteRequested: presets.remove(row.modelData.id)
 

@@ -113,7 +113,7 @@ EditorSection {
 
     // A slider of one end of the range: a drag records one undo point as it begins, a step by key
     // one of its own; every value on the way is stored as it comes.
-    component TrimSlider: Slider {
+    component TrimSlider: ValueSlider {
         id: slider
         property EditorModel editor
         property string key

@@ -22,6 +22,29 @@ NavigationPage {
         largeText: Theme.largeText
     }
 
+    Action {
+        id: undoAction
+        enabled: editor.canUndo
+        onTriggered: editor.undo()
+    }
+    Action {
+        id: redoAction
+        enabled: editor.canRedo
+        onTriggered: editor.redo()
+    }
+    // Every key the desktop gives each (an Action's own shortcut takes only the first). A text
+    // field with the keyboard keeps its own undo.
+    Shortcut {
+        sequences: [StandardKey.Undo] // qmllint disable unqualified
+        enabled: undoAction.enabled
+        onActivated: undoAction.trigger()
+    }
+    Shortcut {
+        sequences: [StandardKey.Redo] // qmllint disable unqualified
+        enabled: redoAction.enabled
+        onActivated: redoAction.trigger()
+    }
+
     leading: BarButton {
         objectName: "closeEditor"
         text: Texts.t("close", Texts.revision)
@@ -31,22 +54,22 @@ NavigationPage {
         spacing: 0
         IconButton {
             objectName: "undoButton"
+            action: undoAction
             symbol: "arrow.uturn.backward"
             label: Texts.t("undo", Texts.revision)
-            enabled: editor.canUndo
-            onClicked: editor.undo()
         }
         IconButton {
             objectName: "redoButton"
+            action: redoAction
             symbol: "arrow.uturn.forward"
             label: Texts.t("redo", Texts.revision)
-            enabled: editor.canRedo
-            onClicked: editor.redo()
         }
     }
 
+    // The convert bar stands after the form, so that the keyboard reaches it last.
     RowLayout {
         anchors.fill: parent
+        anchors.bottomMargin: convertBar.height
         spacing: 0
 
         // The sources are made only where they show, so that their controls exist once.
@@ -153,8 +176,12 @@ NavigationPage {
         }
     }
 
-    footer: Pane {
+    Pane {
+        id: convertBar
         objectName: "convertBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         padding: Theme.paddingCard / 2
         background: Rectangle {
             color: Theme.surface

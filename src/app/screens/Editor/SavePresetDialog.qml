@@ -37,6 +37,13 @@ AlertDialog {
         }
     ]
 
+    // The desktop's keys for closing do what Cancel does.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        enabled: dialog.opened
+        onActivated: dialog.reject()
+    }
+
     onAccepted: save()
     onClosed: editor.savingPreset = false
 }

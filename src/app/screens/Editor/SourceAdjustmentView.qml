@@ -47,7 +47,6 @@ NavigationPage {
                 view.done()
         }
     }
-
     PageColumn {
         anchors.fill: parent
         maximumWidth: Infinity
@@ -133,7 +132,7 @@ NavigationPage {
                     text: Texts.t("gain", Texts.revision)
                     value: adjustment.gainText
                 }
-                Slider {
+                ValueSlider {
                     objectName: "adjustmentGainSlider"
                     Layout.fillWidth: true
                     from: adjustment.gainFrom

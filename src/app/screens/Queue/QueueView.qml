@@ -27,7 +27,6 @@ NavigationPage {
         text: Texts.t(QueueModel.resumable ? "resume" : "pause.after.file", Texts.revision)
         onClicked: QueueModel.togglePause()
     }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

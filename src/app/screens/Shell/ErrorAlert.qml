@@ -47,6 +47,13 @@ AlertDialog {
         onClicked: alert.reject()
     }
 
+    // The desktop's keys for closing do what the button does.
+    Shortcut {
+        sequences: [StandardKey.Close] // qmllint disable unqualified
+        enabled: alert.opened
+        onActivated: alert.reject()
+    }
+
     onClosed: {
         if (active && clearsAppError)
             AppModel.error = undefined
