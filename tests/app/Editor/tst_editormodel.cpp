@@ -1,6 +1,7 @@
 #include "EditorHarness.h"
 #include "Localization.h"
 
+#include <QAbstractItemModelTester>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -183,6 +184,8 @@ private slots:
         const MediaSource c = harness.import(QStringLiteral("c.wav"), 3);
         EditorModel& editor = harness.open();
         EditorSourceList& list = *editor.sources();
+        const QAbstractItemModelTester tester(
+            &list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
         QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);

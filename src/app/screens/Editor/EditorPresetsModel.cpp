@@ -4,23 +4,9 @@
 #include "EditorModel.h"
 #include "ErrorText.h"
 #include "PresetRules.h"
-#include "UuidText.h"
 
 void EditorPresetsModel::follow(AppModel* app) {
-    if (app)
-        connect(app->batch(), &BatchCoordinator::presetsChanged, this,
-                &EditorPresetsModel::presetsChanged);
-    emit presetsChanged();
-}
-
-QVariantList EditorPresetsModel::presets() const {
-    QVariantList items;
-    if (!app())
-        return items;
-    for (const SavedPreset& preset : app()->batch()->presets())
-        items.append(QVariantMap{{QStringLiteral("id"), uuidText(preset.id)},
-                                 {QStringLiteral("name"), preset.name}});
-    return items;
+    m_presets.follow(app ? app->batch() : nullptr, PresetListModel::Order::stored);
 }
 
 void EditorPresetsModel::apply(const QString& id) {

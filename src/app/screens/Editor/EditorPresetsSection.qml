@@ -24,10 +24,11 @@ EditorSection {
         model: presets.presets
         SwipeDelegate {
             id: row
-            required property var modelData
-            objectName: "preset." + modelData.name
+            required property string presetId
+            required property string name
+            objectName: "preset." + name
             Layout.fillWidth: true
-            text: modelData.name
+            text: name
             font.pixelSize: Theme.body
             leftPadding: 0
             rightPadding: 0
@@ -36,14 +37,14 @@ EditorSection {
                 text: row.text
                 color: Theme.accent
             }
-            onClicked: presets.apply(row.modelData.id)
+            onClicked: presets.apply(row.presetId)
             // The trailing edge uncovers the delete button.
             swipe.left: row.mirrored ? presetDelete : null
             swipe.right: row.mirrored ? null : presetDelete
             Component {
                 id: presetDelete
                 Button {
-                    objectName: "presetDelete." + row.modelData.name
+                    objectName: "presetDelete." + row.name
                     // Qt gives what a swipe makes only a visual parent: the row frees it.
                     ItemOwner.owner: row
                     height: row.height
@@ -52,11 +53,11 @@ EditorSection {
                     font.capitalization: Font.MixedCase
                     palette.button: Theme.destructive
                     palette.buttonText: Theme.buttonTitle
-                    onClicked: presets.remove(row.modelData.id)
+                    onClicked: presets.remove(row.presetId)
                 }
             }
             // A full swipe deletes at once.
-            swipe.onCompleted: presets.remove(row.modelData.id)
+            swipe.onCompleted: presets.remove(row.presetId)
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
@@ -64,11 +65,11 @@ EditorSection {
             }
             Menu {
                 id: menu
-                objectName: "presetMenu." + row.modelData.name
+                objectName: "presetMenu." + row.name
                 MenuItem {
-                    objectName: "presetMenuDelete." + row.modelData.name
+                    objectName: "presetMenuDelete." + row.name
                     text: Texts.t("delete", Texts.revision)
-                    onTriggered: presets.remove(row.modelData.id)
+                    onTriggered: presets.remove(row.presetId)
                 }
             }
         }

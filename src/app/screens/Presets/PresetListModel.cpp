@@ -15,10 +15,11 @@ QList<SavedPreset> PresetListModel::displayOrder(QList<SavedPreset> presets) {
     return presets;
 }
 
-void PresetListModel::follow(BatchCoordinator* batch) {
+void PresetListModel::follow(BatchCoordinator* batch, Order order) {
     if (m_batch)
         disconnect(m_batch, nullptr, this, nullptr);
     m_batch = batch;
+    m_order = order;
     if (batch)
         connect(batch, &BatchCoordinator::presetsChanged, this, &PresetListModel::refresh);
     refresh();
@@ -27,7 +28,8 @@ void PresetListModel::follow(BatchCoordinator* batch) {
 void PresetListModel::refresh() {
     QList<PresetRow> target;
     if (m_batch) {
-        for (const SavedPreset& preset : displayOrder(m_batch->presets()))
+        const QList<SavedPreset> stored = m_batch->presets();
+        for (const SavedPreset& preset : m_order == Order::stored ? stored : displayOrder(stored))
             target.append({preset.id, preset.name, recipeSummary(preset.recipe),
                            preset.favorite.value_or(false)});
     }

@@ -19,8 +19,9 @@ struct PresetRow {
     bool operator==(const PresetRow&) const = default;
 };
 
-// The coordinator's saved presets as the presets screen lists them: favourites first, each group
-// in the stored order. The stored list is never reordered; rows follow it one at a time.
+// The coordinator's saved presets as the presets screen lists them, favourites first with each
+// group in the stored order, or as the editor lists them, in the stored order. The stored list is
+// never reordered; rows follow it one at a time.
 //
 // Roles: presetId (upper-case id text), name (as stored), summary (the recipe in one line, in the
 // interface language), favorite.
@@ -31,13 +32,15 @@ class PresetListModel : public SyncedListModel<PresetRow> {
 public:
     enum Role { presetIdRole = Qt::UserRole + 1, nameRole, summaryRole, favoriteRole };
 
+    enum class Order { favoritesFirst, stored };
+
     explicit PresetListModel(QObject* parent = nullptr);
 
     // Favourites first, the stored order kept within each group.
     static QList<SavedPreset> displayOrder(QList<SavedPreset> presets);
 
-    // Follows this coordinator's presets from now on.
-    void follow(BatchCoordinator* batch);
+    // Follows this coordinator's presets from now on, in that order.
+    void follow(BatchCoordinator* batch, Order order = Order::favoritesFirst);
     // Reads the summaries again, after a change of the interface language.
     void refresh();
 
@@ -46,4 +49,5 @@ public:
 
 private:
     QPointer<BatchCoordinator> m_batch;
+    Order m_order = Order::favoritesFirst;
 };
