@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
-// A list model over rows that carry an `id`, brought to a new list by the fewest separate row
-// changes it finds: runs of rows whose id is gone are removed, the others moved into place, runs
-// of new ones inserted and changed ones announced, so that views keep their delegates, focus and
-// open menus through a sort, a search or an edit. A change that would take more steps than a
-// view handles cheaply takes all rows out and puts the new ones in.
+// A list model over rows that carry an `id`, brought to a new list by few separate row changes:
+// runs of rows whose id is gone are removed, as few of the others as can be moved into place,
+// runs of new ones inserted and changed ones announced, so that views keep their delegates, focus
+// and open menus through a sort, a search or an edit. A change that would take more steps than a
+// view handles cheaply, or a list naming an id twice, takes all rows out and puts the new ones in.
 template <typename Row> class SyncedListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -49,34 +50,36 @@ private:
     static constexpr qsizetype maxSteps = 32;
 
     // One change of the rows as the steps before it left them: `remove` takes rows `first` to
-    // `last` out, `move` moves row `first` up to row `last`, `insert` puts the target's rows
-    // `first` to `last` in at `first`.
+    // `last` out; `move` moves row `first` to stand before row `last` (Qt's destination);
+    // `insert` puts the target's rows from `source` on in as rows `first` to `last`.
     struct Step {
         enum Kind { remove, move, insert } kind;
         qsizetype first;
         qsizetype last;
+        qsizetype source = 0;
     };
 
-    // The steps that turn the rows into `target`: none when it takes more than `maxSteps`.
+    // The steps that turn the rows into `target`: none when it takes more than `maxSteps`, or
+    // when the target names an id twice. The kept rows of one longest run already in the
+    // target's order stay; every other kept row moves once.
     std::optional<QList<Step>> plan(const QList<Row>& target) const {
-        // For each id of the target: how many of its rows name it, and how many of the rows
-        // kept from before are not in their place yet.
-        struct Count {
-            qsizetype wanted = 0;
-            qsizetype unplaced = 0;
-        };
-        QHash<Id, Count> counts;
-        counts.reserve(target.size());
-        for (const Row& row : target)
-            ++counts[row.id].wanted;
+        QHash<Id, qsizetype> place;
+        place.reserve(target.size());
+        for (qsizetype row = 0; row < target.size(); ++row) {
+            if (place.contains(target[row].id))
+                return std::nullopt;
+            place.insert(target[row].id, row);
+        }
         QList<Step> steps;
-        QList<Id> kept;
-        kept.reserve(m_rows.size());
+        QList<Id> ids;
+        QList<qsizetype> wantedAt;
+        // A row whose id an earlier row already has goes too.
+        QList<bool> kept(target.size(), false);
         for (qsizetype row = 0; row < m_rows.size(); ++row) {
-            const auto count = counts.find(m_rows[row].id);
-            if (count != counts.end()) {
-                ++count->unplaced;
-                kept.append(count.key());
+            const auto wanted = place.constFind(m_rows[row].id);
+            if (wanted != place.cend() && !std::exchange(kept[*wanted], true)) {
+                ids.append(wanted.key());
+                wantedAt.append(*wanted);
             } else if (!steps.isEmpty() && steps.last().last == row - 1) {
                 steps.last().last = row;
             } else if (steps.append({Step::remove, row, row}); steps.size() > maxSteps) {
@@ -85,43 +88,68 @@ private:
         }
         // The last run first, so that each removal finds the rows where they were.
         std::reverse(steps.begin(), steps.end());
-        const auto add = [&](Step step) {
-            steps.append(step);
-            return steps.size() <= maxSteps;
+
+        enum Kind : char { fresh, stays, moves };
+        QList<Kind> kinds(target.size(), fresh);
+        const QList<bool> inRun = longestIncreasing(wantedAt);
+        for (qsizetype row = 0; row < ids.size(); ++row)
+            kinds[wantedAt[row]] = inRun[row] ? stays : moves;
+        // `ids` follows the steps. Each row that does not stay goes right after the row before
+        // it in the target: the rows placed so far and those that stay are then in the
+        // target's order, and once all are placed the rows are the target's.
+        const auto after = [&](qsizetype row) {
+            return row == 0 ? 0 : ids.indexOf(target[row - 1].id) + 1;
         };
-        // The rows before `row` are the target's; after them stand the kept rows not placed
-        // yet, in their old order, the first of them at `next` or later.
-        QList<bool> placed(kept.size(), false);
-        qsizetype next = 0;
-        for (qsizetype row = 0; row < target.size(); ++row) {
-            while (next < kept.size() && placed[next])
-                ++next;
-            const Id& id = target[row].id;
-            Count& count = counts[id];
-            if (count.unplaced == 0) {
-                if (!steps.isEmpty() && steps.last().kind == Step::insert &&
-                    steps.last().last == row - 1)
-                    steps.last().last = row;
-                else if (!add({Step::insert, row, row}))
+        for (qsizetype row = 0; row < target.size();) {
+            if (kinds[row] == stays) {
+                ++row;
+            } else if (kinds[row] == moves) {
+                const qsizetype from = ids.indexOf(target[row].id);
+                const qsizetype to = after(row);
+                if (from != to && from + 1 != to) {
+                    if (steps.append({Step::move, from, to}); steps.size() > maxSteps)
+                        return std::nullopt;
+                    ids.move(from, from < to ? to - 1 : to);
+                }
+                ++row;
+            } else {
+                qsizetype end = row + 1;
+                while (end < target.size() && kinds[end] == fresh)
+                    ++end;
+                const qsizetype to = after(row);
+                if (steps.append({Step::insert, to, to + end - row - 1, row});
+                    steps.size() > maxSteps)
                     return std::nullopt;
-                continue;
+                QList<Id> added;
+                for (qsizetype at = row; at < end; ++at)
+                    added.append(target[at].id);
+                ids = ids.first(to) + added + ids.sliced(to);
+                row = end;
             }
-            --count.unplaced;
-            qsizetype at = next;
-            qsizetype from = row;
-            for (; kept[at] != id || placed[at]; ++at) {
-                if (!placed[at])
-                    ++from;
-            }
-            placed[at] = true;
-            if (from != row && !add({Step::move, from, row}))
-                return std::nullopt;
         }
-        // Only a list naming one id fewer times than before leaves kept rows over, at the end.
-        const qsizetype over = placed.count(false);
-        if (over > 0 && !add({Step::remove, target.size(), target.size() + over - 1}))
-            return std::nullopt;
         return steps;
+    }
+
+    // For distinct numbers: which of them form one longest run that increases.
+    static QList<bool> longestIncreasing(const QList<qsizetype>& values) {
+        // For each length, the index of the smallest value that ends a run of that length.
+        QList<qsizetype> ends;
+        QList<qsizetype> before(values.size(), -1);
+        for (qsizetype at = 0; at < values.size(); ++at) {
+            const auto end = std::lower_bound(
+                ends.begin(), ends.end(), values[at],
+                [&](qsizetype index, qsizetype value) { return values[index] < value; });
+            if (end != ends.begin())
+                before[at] = *(end - 1);
+            if (end == ends.end())
+                ends.append(at);
+            else
+                *end = at;
+        }
+        QList<bool> inRun(values.size(), false);
+        for (qsizetype at = ends.isEmpty() ? -1 : ends.last(); at >= 0; at = before[at])
+            inRun[at] = true;
+        return inRun;
     }
 
     void apply(const Step& step, const QList<Row>& target) {
@@ -133,13 +161,14 @@ private:
             break;
         case Step::move:
             beginMoveRows({}, int(step.first), int(step.first), {}, int(step.last));
-            m_rows.move(step.first, step.last);
+            m_rows.move(step.first, step.first < step.last ? step.last - 1 : step.last);
             endMoveRows();
             break;
         case Step::insert:
             beginInsertRows({}, int(step.first), int(step.last));
             m_rows.insert(step.first, step.last - step.first + 1, Row());
-            std::copy(target.cbegin() + step.first, target.cbegin() + step.last + 1,
+            std::copy(target.cbegin() + step.source,
+                      target.cbegin() + step.source + step.last - step.first + 1,
                       m_rows.begin() + step.first);
             endInsertRows();
             break;

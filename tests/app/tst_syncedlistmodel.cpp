@@ -38,7 +38,7 @@ QList<TestRow> parsed(const QString& spec) {
     return rows;
 }
 
-QString letters(int count, bool reversed) {
+QString numbered(int count, bool reversed) {
     QStringList words;
     for (int i = 0; i < count; ++i)
         words.append(QStringLiteral("r%1").arg(reversed ? count - 1 - i : i));
@@ -76,12 +76,19 @@ void SyncedListModelTest::rowsReachTheTargetThroughFewChanges_data() {
         << "a:2 b:2 c" << QList<int>{0, 0, 0, 1} << true;
     QTest::newRow("moved and changed") << "a b c"
                                        << "a c b:2" << QList<int>{0, 0, 1, 1} << true;
-    QTest::newRow("an id named twice") << "a b"
-                                       << "a b a" << QList<int>{1, 0, 0, 0} << true;
+    QTest::newRow("moved, inserted and removed at once")
+        << "a b c d"
+        << "c a x b y" << QList<int>{2, 1, 1, 0} << true;
+    QTest::newRow("an id named twice: all out, then all in")
+        << "a b"
+        << "a b a" << QList<int>{1, 1, 0, 0} << false;
     QTest::newRow("an id named once again") << "a b a"
                                             << "b a" << QList<int>{0, 1, 1, 0} << true;
+    QTest::newRow("one row from the front to the end")
+        << numbered(50, false) << numbered(50, false).section(u' ', 1) + QStringLiteral(" r0")
+        << QList<int>{0, 0, 1, 0} << true;
     QTest::newRow("more changes than a view takes one by one: all out, then all in")
-        << letters(40, false) << letters(40, true) << QList<int>{1, 1, 0, 0} << false;
+        << numbered(40, false) << numbered(40, true) << QList<int>{1, 1, 0, 0} << false;
 }
 
 void SyncedListModelTest::rowsReachTheTargetThroughFewChanges() {
