@@ -130,24 +130,26 @@ private:
         return steps;
     }
 
-    // For distinct numbers: which of them form one longest run that increases.
+    // For distinct numbers: which of them form one longest run that increases. Read from the
+    // back, so that of runs of one length the one that starts earliest wins: a row taken up
+    // moves, not the rows it passes, as where each row is moved to by hand.
     static QList<bool> longestIncreasing(const QList<qsizetype>& values) {
-        // For each length, the index of the smallest value that ends a run of that length.
-        QList<qsizetype> ends;
-        QList<qsizetype> before(values.size(), -1);
-        for (qsizetype at = 0; at < values.size(); ++at) {
-            const auto end = std::lower_bound(
-                ends.begin(), ends.end(), values[at],
-                [&](qsizetype index, qsizetype value) { return values[index] < value; });
-            if (end != ends.begin())
-                before[at] = *(end - 1);
-            if (end == ends.end())
-                ends.append(at);
+        // For each length, the start of the run of that length with the largest first value.
+        QList<qsizetype> starts;
+        QList<qsizetype> next(values.size(), -1);
+        for (qsizetype at = values.size() - 1; at >= 0; --at) {
+            const auto start = std::lower_bound(
+                starts.begin(), starts.end(), values[at],
+                [&](qsizetype index, qsizetype value) { return values[index] > value; });
+            if (start != starts.begin())
+                next[at] = *(start - 1);
+            if (start == starts.end())
+                starts.append(at);
             else
-                *end = at;
+                *start = at;
         }
         QList<bool> inRun(values.size(), false);
-        for (qsizetype at = ends.isEmpty() ? -1 : ends.last(); at >= 0; at = before[at])
+        for (qsizetype at = starts.isEmpty() ? -1 : starts.last(); at >= 0; at = next[at])
             inRun[at] = true;
         return inRun;
     }
