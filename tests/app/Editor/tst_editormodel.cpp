@@ -2,6 +2,7 @@
 #include "EditorTrimModel.h"
 #include "Localization.h"
 
+#include <QAbstractItemModelTester>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -192,6 +193,8 @@ private slots:
         const MediaSource c = harness.import(QStringLiteral("c.wav"), 3);
         EditorModel& editor = harness.open();
         EditorSourceList& list = *editor.sources();
+        const QAbstractItemModelTester tester(
+            &list, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
         QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);

@@ -6,9 +6,11 @@
 #include "EditorSummaryModel.h"
 #include "Localization.h"
 #include "SourceAdjustmentModel.h"
+#include "SourceWithTracks.h"
 #include "TestFiles.h"
 #include "UuidText.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -125,12 +127,62 @@ private slots:
         format.setFormatIndex(0);
         QCOMPARE(format.bitrateIndex(), 1);
         QVERIFY(format.vbr());
-        QCOMPARE(format.extraFormats().size(), 3);
+        QCOMPARE(format.extraFormats()->rowCount(), 3);
         format.setExtraFormat(QStringLiteral("m4a"), true);
         format.setFormatIndex(1);
         QCOMPARE(harness.stored().recipe.extraFormats, QList<OutputFormat>{OutputFormat::m4a});
-        QCOMPARE(format.extraFormats().first().toMap().value("title").toString(),
+        const EditorSwitchList& extras = *format.extraFormats();
+        QCOMPARE(extras.data(extras.index(0), EditorSwitchList::titleRole).toString(),
                  QStringLiteral("+ MP3"));
+    }
+
+    // A switch whose choice stays through a change of the recipe keeps its row, and so its
+    // place and the keyboard focus; only the switch of the choice that went or came changes.
+    void extraSwitchesKeepTheirRows() {
+        EditorHarness harness;
+        const MediaSource source = sourceWithTracks(QStringLiteral("hall.m4a"), {10, 10, 10}, 10);
+        harness.model->setSources({source});
+        harness.model->setSelectedIDs({source.id});
+        EditorModel& editor = harness.open();
+        EditorFormatModel format;
+        format.setEditor(&editor);
+        EditorSwitchList& tracks = *format.extraTracks();
+        EditorSwitchList& formats = *format.extraFormats();
+        const QAbstractItemModelTester trackTester(
+            &tracks, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QAbstractItemModelTester formatTester(
+            &formats, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto shown = [](const EditorSwitchList& list) {
+            QStringList rows;
+            for (int row = 0; row < list.rowCount(); ++row) {
+                const QModelIndex index = list.index(row);
+                QString shown = index.data(EditorSwitchList::switchIdRole).toString();
+                if (index.data(EditorSwitchList::chosenRole).toBool())
+                    shown += u'+';
+                rows.append(shown);
+            }
+            return rows.join(u' ');
+        };
+        QCOMPARE(shown(tracks), QStringLiteral("1 2"));
+        QCOMPARE(tracks.data(tracks.index(0), EditorSwitchList::titleRole).toString(),
+                 QStringLiteral("Also export track 2"));
+
+        format.setExtraTrack(QStringLiteral("2"), true);
+        QCOMPARE(harness.stored().recipe.extraTracks, QList<qint64>{2});
+        format.setExtraTrack(QStringLiteral("two"), true);
+        QCOMPARE(harness.stored().recipe.extraTracks, QList<qint64>{2});
+        const QPersistentModelIndex third = tracks.index(1);
+        ConversionRecipe recipe = harness.model->recipe();
+        recipe.trackIndex = 1;
+        harness.model->setRecipe(recipe);
+        QCOMPARE(shown(tracks), QStringLiteral("0 2+"));
+        QCOMPARE(third.row(), 1);
+
+        const QPersistentModelIndex wav = formats.index(1);
+        QCOMPARE(shown(formats), QStringLiteral("m4a wav aiff"));
+        format.setFormatIndex(1);
+        QCOMPARE(shown(formats), QStringLiteral("mp3 wav aiff"));
+        QCOMPARE(wav.row(), 1);
     }
 
     void summaryFollowsTheRecipe() {
@@ -158,6 +210,10 @@ private slots:
         EditorModel& editor = harness.open();
         EditorMetadataModel metadata;
         metadata.setEditor(&editor);
+        EditorTagList& tags = *metadata.tags();
+        const QAbstractItemModelTester tester(
+            &tags, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QSignalSpy removed(&tags, &QAbstractItemModel::rowsRemoved);
         WriteCounter counted{harness};
 
         metadata.setTagMode(QStringLiteral("title"), 1);
@@ -169,8 +225,12 @@ private slots:
         QCOMPARE(cleared, (TagEdit{TagEdit::Mode::clear, QStringLiteral("Night")}));
         metadata.setTagMode(QStringLiteral("title"), 0);
         QVERIFY(harness.stored().recipe.tagEdits->contains(QStringLiteral("title")));
-        QCOMPARE(metadata.tags().first().toMap().value("value").toString(),
+        QCOMPARE(tags.data(tags.index(0), EditorTagList::keyRole).toString(),
+                 QStringLiteral("title"));
+        QCOMPARE(tags.data(tags.index(0), EditorTagList::valueRole).toString(),
                  QStringLiteral("Night"));
+        // The rows and their fields stay while the edits change.
+        QCOMPARE(removed.size(), 0);
 
         QCOMPARE(metadata.preview(), QStringLiteral("Song"));
         metadata.setNameTemplate(QStringLiteral("{name}-{index}-{part}"));
@@ -284,6 +344,15 @@ private slots:
         EditorModel& editor = harness.open();
         EditorPresetsModel presets;
         presets.setEditor(&editor);
+        PresetListModel& list = *presets.presets();
+        const QAbstractItemModelTester tester(
+            &list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < list.rowCount(); ++row)
+                shown.append(list.data(list.index(row), PresetListModel::nameRole).toString());
+            return shown;
+        };
         BatchCoordinator& batch = *harness.model->batch();
 
         ConversionRecipe recipe = harness.model->recipe();
@@ -294,9 +363,11 @@ private slots:
         recipe.bitrate = 64;
         harness.model->setRecipe(recipe);
         presets.save();
-        QCOMPARE(presets.presets().size(), 2);
         QCOMPARE(batch.presets()[0].name, QStringLiteral("M4A"));
         QCOMPARE(batch.presets()[1].name, QStringLiteral("Podcast"));
+        // The stored order: a favourite does not come first here.
+        batch.favoritePreset(batch.presets()[1].id);
+        QCOMPARE(names(), (QStringList{"M4A", "Podcast"}));
         QCOMPARE(editor.presetName(), QStringLiteral("Podcast"));
 
         // Applying records an undo point even for the recipe already current.
@@ -321,8 +392,7 @@ private slots:
         presets.remove(uuidText(edited));
         QCOMPARE(harness.model->editingPresetID(), std::nullopt);
         presets.save();
-        QCOMPARE(batch.presets().size(), 2);
-        QCOMPARE(batch.presets().last().name, QStringLiteral("Podcast"));
+        QCOMPARE(names(), (QStringList{"Podcast", "Podcast"}));
     }
 
     void mergeFieldsAndJoins() {

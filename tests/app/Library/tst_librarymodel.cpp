@@ -203,8 +203,8 @@ void LibraryModelTest::rowsFollowTheLibraryRowByRow_data() {
     QTest::newRow("everything at once")
         << QStringList{"a:A", "b:B", "c:C", "d:D"} << QStringList{"e:E", "d:D", "b:B2", "f:F"}
         << QList<int>{2, 2, 1, 1};
-    QTest::newRow("emptied") << QStringList{"a:A", "b:B"} << QStringList()
-                             << QList<int>{0, 2, 0, 0};
+    QTest::newRow("emptied: one run out")
+        << QStringList{"a:A", "b:B"} << QStringList() << QList<int>{0, 1, 0, 0};
 }
 
 void LibraryModelTest::rowsFollowTheLibraryRowByRow() {
@@ -212,7 +212,7 @@ void LibraryModelTest::rowsFollowTheLibraryRowByRow() {
     QFETCH(QStringList, after);
     QFETCH(QList<int>, inserted_removed_moved_changed);
     LibraryItemList list;
-    list.replace(namedItems(before));
+    list.update(namedItems(before));
     const RowChanges changes(list);
     list.update(namedItems(after));
     QCOMPARE(list.items(), namedItems(after));
@@ -239,8 +239,9 @@ void LibraryModelTest::searchesChangeOnlyTheRunsTheyLeaveOutOrAdd_data() {
         << QStringList{"a:A", "b:B", "c:C"} << QStringList{"a:A", "c:Cee"} << QList<int>{0, 1, 1};
     QTest::newRow("from none") << QStringList() << five << QList<int>{1, 0, 0};
     QTest::newRow("to none") << five << QStringList() << QList<int>{0, 1, 0};
-    QTest::newRow("another order") << QStringList{"a:A", "b:B", "c:C"}
-                                   << QStringList{"c:C", "b:B", "a:A"} << QList<int>{1, 1, 0};
+    QTest::newRow("another order moves the rows")
+        << QStringList{"a:A", "b:B", "c:C"} << QStringList{"c:C", "b:B", "a:A"}
+        << QList<int>{0, 0, 0};
     QStringList many;
     QStringList everyOther;
     for (int i = 0; i < 80; ++i) {
@@ -256,9 +257,9 @@ void LibraryModelTest::searchesChangeOnlyTheRunsTheyLeaveOutOrAdd() {
     QFETCH(QStringList, after);
     QFETCH(QList<int>, inserted_removed_changed);
     LibraryItemList list;
-    list.replace(namedItems(before));
+    list.update(namedItems(before));
     const RowChanges changes(list);
-    list.replace(namedItems(after));
+    list.update(namedItems(after));
     QCOMPARE(list.items(), namedItems(after));
     QCOMPARE((QList<int>{int(changes.inserted.size()), int(changes.removed.size()),
                          int(changes.changed.size())}),
@@ -300,6 +301,8 @@ void LibraryModelTest::rowsShowDetailAndSelectionSymbols() {
 void LibraryModelTest::selectionOutlivesSearchesButNotSelectMode() {
     Screen screen(threeItems);
     LibraryModel& library = screen.library;
+    const QAbstractItemModelTester tester(library.items(),
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     // Outside select mode a tap opens the item.
     library.activate(screen.id(2));
     QCOMPARE(library.openItemId(), screen.id(2));
@@ -313,10 +316,13 @@ void LibraryModelTest::selectionOutlivesSearchesButNotSelectMode() {
     const QList<QUrl> chosen{QUrl::fromLocalFile(Workspace::live().outputURL(screen.written[0])),
                              QUrl::fromLocalFile(Workspace::live().outputURL(screen.written[2]))};
     QCOMPARE(library.chosenURLs(), chosen);
+    library.setSort(QStringLiteral("name"));
+    QCOMPARE(screen.rows(), (QStringList{"Evening", "Morning", "Überfahrt – 東京"}));
+    QCOMPARE(library.chosenURLs(), chosen);
     library.setQuery(QStringLiteral("Even"));
     QCOMPARE(screen.rows(), QStringList{"Evening"});
     QCOMPARE(library.chosenURLs(), chosen);
-    library.setSort(QStringLiteral("name"));
+    library.setSort(QStringLiteral("date"));
     QCOMPARE(library.chosenURLs(), chosen);
 
     library.toggleSelecting();

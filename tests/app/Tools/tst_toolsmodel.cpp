@@ -93,7 +93,11 @@ void ToolsModelTest::toolsInListOrderRetitledByLanguage() {
     QCOMPARE(modelColumn(list, "title"), titles());
     QVERIFY(modelColumn(list, "title").first() != QStringLiteral("Trim audio"));
     QCOMPARE(modelColumn(list, "value"), keys);
-    QCOMPARE(changed.size(), keys.size());
+    // Every row changes in place: the changes, neighbours joined, cover all of them.
+    qsizetype covered = 0;
+    for (const QList<QVariant>& change : changed)
+        covered += change[1].toModelIndex().row() - change[0].toModelIndex().row() + 1;
+    QCOMPARE(covered, keys.size());
     QCOMPARE(reset.size(), 0);
     QCOMPARE(removed.size(), 0);
 }

@@ -123,28 +123,30 @@ EditorSection {
             value: format.splitText
             onCommitted: text => format.typeSplit(text)
         }
-        // Counted rather than listed, so that a change of the recipe keeps the switches: one
-        // made anew would drop the keyboard focus, and the form would jump to where it went.
         Repeater {
-            model: format.extraTracks.length
+            model: format.extraTracks
             SwitchRow {
-                required property int index
-                readonly property var entry: format.extraTracks[index]
-                objectName: "extraTrack." + entry.id
-                text: entry.title
-                checked: entry.on
-                onToggled: format.setExtraTrack(entry.id, checked)
+                id: track
+                required property string switchId
+                required property string title
+                required property bool chosen
+                objectName: "extraTrack." + switchId
+                text: title
+                checked: chosen
+                onToggled: format.setExtraTrack(track.switchId, checked)
             }
         }
         Repeater {
-            model: format.extraFormats.length
+            model: format.extraFormats
             SwitchRow {
-                required property int index
-                readonly property var entry: format.extraFormats[index]
-                objectName: "extraFormat." + entry.format
-                text: entry.title
-                checked: entry.on
-                onToggled: format.setExtraFormat(entry.format, checked)
+                id: extraFormat
+                required property string switchId
+                required property string title
+                required property bool chosen
+                objectName: "extraFormat." + switchId
+                text: title
+                checked: chosen
+                onToggled: format.setExtraFormat(extraFormat.switchId, checked)
             }
         }
     }

@@ -18,7 +18,10 @@ constexpr double defaultPart = 30;
 using FormatRules::option;
 using FormatRules::optionIndex;
 
-EditorFormatModel::EditorFormatModel(QObject* parent) : EditorSectionModel(parent) {}
+EditorFormatModel::EditorFormatModel(QObject* parent) : EditorSectionModel(parent) {
+    connect(this, &EditorSectionModel::changed, this, &EditorFormatModel::updateExtras);
+    updateExtras();
+}
 
 int EditorFormatModel::formatIndex() const {
     return optionIndex(FormatRules::formats, recipe().format);
@@ -155,38 +158,33 @@ void EditorFormatModel::typeSplit(const QString& text) {
         set(&ConversionRecipe::splitSeconds, std::optional<double>(*seconds));
 }
 
-QVariantList EditorFormatModel::extraTracks() const {
+void EditorFormatModel::updateExtras() {
     const ConversionRecipe current = recipe();
     const QList<qint64> chosen = current.extraTracks.value_or(QList<qint64>());
-    QVariantList items;
+    QList<EditorSwitchRow> tracks;
     for (const AudioTrackInfo& track :
          FormatRules::extraTrackCandidates(selected(), current.trackIndex, merging())) {
-        items.append(QVariantMap{
-            {QStringLiteral("id"), track.id},
-            {QStringLiteral("title"), L(QStringLiteral("export.track")) + QLatin1Char(' ') +
-                                          interfaceLocale().toString(track.id + 1)},
-            {QStringLiteral("on"), chosen.contains(track.id)},
-        });
+        tracks.append({QString::number(track.id),
+                       L(QStringLiteral("export.track")) + QLatin1Char(' ') +
+                           interfaceLocale().toString(track.id + 1),
+                       chosen.contains(track.id)});
     }
-    return items;
-}
-
-void EditorFormatModel::setExtraTrack(qint64 id, bool on) {
-    set(&ConversionRecipe::extraTracks,
-        std::optional(FormatRules::toggledExtraTrack(recipe().extraTracks, id, on)));
-}
-
-QVariantList EditorFormatModel::extraFormats() const {
-    const ConversionRecipe current = recipe();
-    QVariantList items;
+    m_extraTracks.update(tracks);
+    QList<EditorSwitchRow> formats;
     for (const OutputFormat format : FormatRules::extraFormatCandidates(current.format)) {
-        items.append(QVariantMap{
-            {QStringLiteral("format"), rawValue(format)},
-            {QStringLiteral("title"), L(QStringLiteral("format.extra")).arg(formatTitle(format))},
-            {QStringLiteral("on"), current.extraFormats.contains(format)},
-        });
+        formats.append({rawValue(format),
+                        L(QStringLiteral("format.extra")).arg(formatTitle(format)),
+                        current.extraFormats.contains(format)});
     }
-    return items;
+    m_extraFormats.update(formats);
+}
+
+void EditorFormatModel::setExtraTrack(const QString& id, bool on) {
+    bool isNumber = false;
+    const qint64 track = id.toLongLong(&isNumber);
+    if (isNumber)
+        set(&ConversionRecipe::extraTracks,
+            std::optional(FormatRules::toggledExtraTrack(recipe().extraTracks, track, on)));
 }
 
 void EditorFormatModel::setExtraFormat(const QString& format, bool on) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "EditorSectionModel.h"
+#include "EditorSwitchList.h"
 
 #include <QQmlEngine>
 #include <QStringList>
-#include <QVariantList>
 
 // The format and advanced sections: every field a change of the recipe (one draft save, no undo
 // point), pickers as option texts and the index of the stored value (-1 when it is none of them),
@@ -34,10 +34,10 @@ class EditorFormatModel : public EditorSectionModel {
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
     Q_PROPERTY(bool split READ split WRITE setSplit NOTIFY changed)
     Q_PROPERTY(QString splitText READ splitText NOTIFY changed)
-    // Items with "id", "title" and "on".
-    Q_PROPERTY(QVariantList extraTracks READ extraTracks NOTIFY changed)
-    // Items with "format" (the raw value), "title" and "on".
-    Q_PROPERTY(QVariantList extraFormats READ extraFormats NOTIFY changed)
+    // Switches over the track ids, as text.
+    Q_PROPERTY(EditorSwitchList* extraTracks READ extraTracks CONSTANT)
+    // Switches over the formats' raw values.
+    Q_PROPERTY(EditorSwitchList* extraFormats READ extraFormats CONSTANT)
 
 public:
     explicit EditorFormatModel(QObject* parent = nullptr);
@@ -82,12 +82,14 @@ public:
     void setSplit(bool on);
     QString splitText() const;
     Q_INVOKABLE void typeSplit(const QString& text);
-    QVariantList extraTracks() const;
-    Q_INVOKABLE void setExtraTrack(qint64 id, bool on);
-    QVariantList extraFormats() const;
+    EditorSwitchList* extraTracks() { return &m_extraTracks; }
+    Q_INVOKABLE void setExtraTrack(const QString& id, bool on);
+    EditorSwitchList* extraFormats() { return &m_extraFormats; }
     Q_INVOKABLE void setExtraFormat(const QString& format, bool on);
 
 private:
+    void updateExtras();
+
     // Writes the recipe with one field changed, also when the value stays.
     template <typename Field, typename Value>
     void set(Field ConversionRecipe::*field, Value value) {
@@ -95,4 +97,7 @@ private:
         changed.*field = value;
         write(changed);
     }
+
+    EditorSwitchList m_extraTracks;
+    EditorSwitchList m_extraFormats;
 };

@@ -28,6 +28,11 @@ QCoro::Task<> importInto(QPointer<AppModel> app, Workspace workspace, QUrl url) 
 
 } // namespace
 
+EditorMetadataModel::EditorMetadataModel(QObject* parent) : EditorSectionModel(parent) {
+    connect(this, &EditorSectionModel::changed, this, &EditorMetadataModel::updateTags);
+    updateTags();
+}
+
 void EditorMetadataModel::setName(const QString& name) {
     ConversionRecipe changed = recipe();
     changed.name = name;
@@ -61,26 +66,14 @@ QStringList EditorMetadataModel::modeTexts() const {
     return texts;
 }
 
-QStringList EditorMetadataModel::tagKeys() const {
-    QStringList keys;
-    for (const MetadataRules::TagRow& row : MetadataRules::tagRows())
-        keys.append(row.key);
-    return keys;
-}
-
-QVariantList EditorMetadataModel::tags() const {
+void EditorMetadataModel::updateTags() {
     const ConversionRecipe current = recipe();
-    QVariantList rows;
+    QList<EditorTagRow> rows;
     for (const MetadataRules::TagRow& row : MetadataRules::tagRows()) {
         const TagEdit edit = MetadataRules::currentEdit(current, row.key);
-        rows.append(QVariantMap{
-            {QStringLiteral("key"), row.key},
-            {QStringLiteral("label"), L(row.labelKey)},
-            {QStringLiteral("mode"), int(edit.mode)},
-            {QStringLiteral("value"), edit.value},
-        });
+        rows.append({row.key, L(row.labelKey), int(edit.mode), edit.value});
     }
-    return rows;
+    m_tags.update(rows);
 }
 
 void EditorMetadataModel::setTagMode(const QString& key, int mode) {

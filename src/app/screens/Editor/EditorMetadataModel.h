@@ -1,10 +1,10 @@
 #pragma once
 
 #include "EditorSectionModel.h"
+#include "EditorTagList.h"
 
 #include <QQmlEngine>
 #include <QUrl>
-#include <QVariantList>
 
 // The metadata section: the output name, the name template with the name it gives the first
 // output, the tag rows over the recipe's tag edits, and the cover. A picked cover is imported off
@@ -19,15 +19,12 @@ class EditorMetadataModel : public EditorSectionModel {
     Q_PROPERTY(bool lossy READ lossy NOTIFY changed)
     Q_PROPERTY(bool preserveTags READ preserveTags WRITE setPreserveTags NOTIFY changed)
     Q_PROPERTY(QStringList modeTexts READ modeTexts NOTIFY changed)
-    // The tags' keys, in the rows' order, and for each row an item with "key", "label", "mode"
-    // (an index into modeTexts) and "value".
-    Q_PROPERTY(QStringList tagKeys READ tagKeys CONSTANT)
-    Q_PROPERTY(QVariantList tags READ tags NOTIFY changed)
+    Q_PROPERTY(EditorTagList* tags READ tags CONSTANT)
     Q_PROPERTY(bool removeCover READ removeCover WRITE setRemoveCover NOTIFY changed)
     Q_PROPERTY(bool hasCover READ hasCover NOTIFY changed)
 
 public:
-    explicit EditorMetadataModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
+    explicit EditorMetadataModel(QObject* parent = nullptr);
 
     QString name() const { return recipe().name; }
     void setName(const QString& name);
@@ -40,8 +37,7 @@ public:
     bool preserveTags() const { return recipe().preserveTags; }
     void setPreserveTags(bool preserve);
     QStringList modeTexts() const;
-    QStringList tagKeys() const;
-    QVariantList tags() const;
+    EditorTagList* tags() { return &m_tags; }
     // A mode chosen keeps the typed text; a typed text sets the mode to apply.
     Q_INVOKABLE void setTagMode(const QString& key, int mode);
     Q_INVOKABLE void setTagValue(const QString& key, const QString& value);
@@ -53,4 +49,9 @@ public:
     Q_INVOKABLE QStringList coverFilters(int revision) const;
     // Imports the picture; a failure becomes the alert's text and changes nothing.
     Q_INVOKABLE void importCover(const QUrl& url);
+
+private:
+    void updateTags();
+
+    EditorTagList m_tags;
 };

@@ -74,33 +74,33 @@ EditorSection {
             checked: metadata.preserveTags
             onToggled: metadata.preserveTags = checked
         }
-        // Over the fixed keys, so that a row and its field stay while its edit changes.
         Repeater {
-            model: metadata.tagKeys
+            model: metadata.tags
             ColumnLayout {
                 id: tag
-                required property string modelData
-                required property int index
-                readonly property var edit: metadata.tags[index]
+                required property string key
+                required property string label
+                required property int mode
+                required property string value
                 Layout.fillWidth: true
                 spacing: Theme.spacingInline
 
                 EditorPickerRow {
-                    objectName: "tag." + tag.modelData
-                    text: tag.edit.label
+                    objectName: "tag." + tag.key
+                    text: tag.label
                     options: metadata.modeTexts
-                    currentIndex: tag.edit.mode
-                    onChosen: index => metadata.setTagMode(tag.modelData, index)
+                    currentIndex: tag.mode
+                    onChosen: index => metadata.setTagMode(tag.key, index)
                 }
                 TextField {
-                    objectName: "tagValue." + tag.modelData
+                    objectName: "tagValue." + tag.key
                     // Mode 1 sets the tag to the typed text.
-                    visible: tag.edit.mode === 1
+                    visible: tag.mode === 1
                     Layout.fillWidth: true
-                    text: tag.edit.value
-                    placeholderText: tag.edit.label
-                    Accessible.name: tag.edit.label
-                    onTextEdited: metadata.setTagValue(tag.modelData, text)
+                    text: tag.value
+                    placeholderText: tag.label
+                    Accessible.name: tag.label
+                    onTextEdited: metadata.setTagValue(tag.key, text)
                 }
             }
         }

@@ -1,26 +1,26 @@
 #include "EditorPresetsModel.h"
 
 #include "AppModel.h"
+#include "BatchCoordinator.h"
 #include "EditorModel.h"
 #include "ErrorText.h"
 #include "PresetRules.h"
-#include "UuidText.h"
+
+EditorPresetsModel::EditorPresetsModel(QObject* parent)
+    : EditorSectionModel(parent),
+      m_presets(
+          [this] {
+              return app() ? PresetListModel::savedRows(app()->batch()->presets())
+                           : QList<PresetRow>();
+          },
+          this) {}
 
 void EditorPresetsModel::follow(AppModel* app) {
+    disconnect(m_following);
     if (app)
-        connect(app->batch(), &BatchCoordinator::presetsChanged, this,
-                &EditorPresetsModel::presetsChanged);
-    emit presetsChanged();
-}
-
-QVariantList EditorPresetsModel::presets() const {
-    QVariantList items;
-    if (!app())
-        return items;
-    for (const SavedPreset& preset : app()->batch()->presets())
-        items.append(QVariantMap{{QStringLiteral("id"), uuidText(preset.id)},
-                                 {QStringLiteral("name"), preset.name}});
-    return items;
+        m_following = connect(app->batch(), &BatchCoordinator::presetsChanged, &m_presets,
+                              &PresetListModel::refresh);
+    m_presets.refresh();
 }
 
 void EditorPresetsModel::apply(const QString& id) {

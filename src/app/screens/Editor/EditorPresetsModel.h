@@ -1,22 +1,22 @@
 #pragma once
 
 #include "EditorSectionModel.h"
+#include "PresetListModel.h"
 
 #include <QQmlEngine>
-#include <QVariantList>
 
 // The presets section: the saved presets in their order, applied with an undo point, deleted
 // without one, and the save-preset dialog's action over the editor's typed name.
 class EditorPresetsModel : public EditorSectionModel {
     Q_OBJECT
     QML_ELEMENT
-    // Items with "id" and "name".
-    Q_PROPERTY(QVariantList presets READ presets NOTIFY presetsChanged)
+    // In the stored order.
+    Q_PROPERTY(PresetListModel* presets READ presets CONSTANT)
 
 public:
-    explicit EditorPresetsModel(QObject* parent = nullptr) : EditorSectionModel(parent) {}
+    explicit EditorPresetsModel(QObject* parent = nullptr);
 
-    QVariantList presets() const;
+    PresetListModel* presets() { return &m_presets; }
     // An undo point, then the preset's recipe; the edited preset stays marked.
     Q_INVOKABLE void apply(const QString& id);
     Q_INVOKABLE void remove(const QString& id);
@@ -24,9 +24,10 @@ public:
     // failed new save becomes the alert's text.
     Q_INVOKABLE void save();
 
-signals:
-    void presetsChanged();
-
 protected:
     void follow(AppModel* app) override;
+
+private:
+    PresetListModel m_presets;
+    QMetaObject::Connection m_following;
 };

@@ -26,12 +26,13 @@ EditorSection {
         model: presets.presets
         SwipeDeleteRow {
             id: row
-            required property var modelData
-            objectName: "preset." + modelData.name
-            deleteName: "presetDelete." + modelData.name
+            required property string presetId
+            required property string name
+            objectName: "preset." + name
+            deleteName: "presetDelete." + name
             Layout.fillWidth: true
             focusPolicy: Qt.StrongFocus
-            text: modelData.name
+            text: name
             font.pixelSize: Theme.body
             leftPadding: 0
             rightPadding: 0
@@ -46,8 +47,8 @@ EditorSection {
                 text: row.text
                 color: Theme.accent
             }
-            onClicked: presets.apply(row.modelData.id)
-            Keys.onDeletePressed: presets.remove(row.modelData.id)
+            onClicked: presets.apply(row.presetId)
+            Keys.onDeletePressed: presets.remove(row.presetId)
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Menu
                         || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
@@ -56,7 +57,7 @@ EditorSection {
                 }
             }
             // A full swipe deletes at once.
-            onDeleteRequested: presets.remove(row.modelData.id)
+            onDeleteRequested: presets.remove(row.presetId)
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
@@ -64,11 +65,11 @@ EditorSection {
             }
             Menu {
                 id: menu
-                objectName: "presetMenu." + row.modelData.name
+                objectName: "presetMenu." + row.name
                 MenuItem {
-                    objectName: "presetMenuDelete." + row.modelData.name
+                    objectName: "presetMenuDelete." + row.name
                     text: Texts.t("delete", Texts.revision)
-                    onTriggered: presets.remove(row.modelData.id)
+                    onTriggered: presets.remove(row.presetId)
                 }
             }
         }

@@ -1,15 +1,21 @@
 #pragma once
 
-#include "MediaSource.h"
+#include "SyncedListModel.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QSet>
 #include <QUuid>
 
 class AppModel;
+
+struct EditorSourceRow {
+    QUuid id;
+    QString name;
+    double duration = 0;
+    bool selected = false;
+
+    bool operator==(const EditorSourceRow&) const = default;
+};
 
 // The app model's sources as rows for the editor's list, kept in step with it row by row: a
 // removed, added or moved source removes, inserts or moves its row, and a changed source or
@@ -17,7 +23,7 @@ class AppModel;
 //
 // Roles: sourceId (upper-case id text), name (the original file name), durationText (its
 // length as the app writes times), selected (whether it takes part in the next conversion).
-class EditorSourceList : public QAbstractListModel {
+class EditorSourceList : public SyncedListModel<EditorSourceRow> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -29,16 +35,11 @@ public:
     // Follows this model from now on; none empties the list.
     void follow(AppModel* app);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    void syncRows();
-    void syncSelection();
-    void rowChanged(qsizetype row);
+    void refresh();
 
     QPointer<AppModel> m_app;
-    QList<MediaSource> m_rows;
-    QSet<QUuid> m_selected;
 };

@@ -22,9 +22,8 @@ void LibraryModel::setApp(AppModel* app) {
         disconnect(m_app->batch(), nullptr, this, nullptr);
     m_app = app;
     if (app)
-        connect(app->batch(), &BatchCoordinator::libraryChanged, this,
-                &LibraryModel::followLibrary);
-    reorder();
+        connect(app->batch(), &BatchCoordinator::libraryChanged, this, &LibraryModel::showItems);
+    showItems();
     emit appChanged();
 }
 
@@ -45,24 +44,19 @@ QUrl LibraryModel::fileURL(const LibraryItem& item) const {
     return QUrl::fromLocalFile(m_app->workspace().outputURL(item));
 }
 
-void LibraryModel::followLibrary() {
+void LibraryModel::showItems() {
     m_items.update(LibraryOrder::shown(library(), m_query, m_sort));
-    emit menuChanged();
-}
-
-void LibraryModel::reorder() {
-    m_items.replace(LibraryOrder::shown(library(), m_query, m_sort));
     emit menuChanged();
 }
 
 void LibraryModel::setQuery(const QString& query) {
     if (storeChanged(m_query, query, this, &LibraryModel::queryChanged))
-        reorder();
+        showItems();
 }
 
 void LibraryModel::setSort(const QString& sort) {
     if (storeChanged(m_sort, sort, this, &LibraryModel::sortChanged))
-        reorder();
+        showItems();
 }
 
 void LibraryModel::setRevision(int revision) {

@@ -78,7 +78,7 @@ public:
 
     bool empty() const;
     bool canSaveSelected() const { return !chosen().isEmpty(); }
-    bool canMakeArchive() const { return m_items.count() > 0 && !m_makingArchive; }
+    bool canMakeArchive() const { return !m_items.items().isEmpty() && !m_makingArchive; }
     bool makingArchive() const { return m_makingArchive; }
     QList<LibraryItem> chosen() const;
     QList<QUrl> chosenURLs() const;
@@ -133,9 +133,8 @@ private:
     QList<LibraryItem> library() const;
     std::optional<LibraryItem> item(const QString& id) const;
     QUrl fileURL(const LibraryItem& item) const;
-    // The rows after a change of the library, row by row, or of the search or order, at once.
-    void followLibrary();
-    void reorder();
+    // The rows after a change of the library, the search or the order.
+    void showItems();
     void setMarks();
     void setMakingArchive(bool making);
     QCoro::Task<> rename(LibraryItem item, QString title);

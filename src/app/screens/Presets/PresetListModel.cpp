@@ -1,8 +1,19 @@
 #include "PresetListModel.h"
 
+#include "RecipeSummary.h"
+#include "UuidText.h"
+
 PresetListModel::PresetListModel(Rows rows, QObject* parent)
     : SyncedListModel(parent), m_rows(std::move(rows)) {
     refresh();
+}
+
+QList<PresetRow> PresetListModel::savedRows(const QList<SavedPreset>& presets) {
+    QList<PresetRow> rows;
+    for (const SavedPreset& preset : presets)
+        rows.append({uuidText(preset.id), preset.name, recipeSummary(preset.recipe),
+                     preset.favorite.value_or(false)});
+    return rows;
 }
 
 void PresetListModel::refresh() {

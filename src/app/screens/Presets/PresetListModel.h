@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SavedPreset.h"
 #include "SyncedListModel.h"
 
 #include <QList>
@@ -33,6 +34,9 @@ public:
     using Rows = std::function<QList<PresetRow>()>;
 
     explicit PresetListModel(Rows rows, QObject* parent = nullptr);
+
+    // Saved presets as rows, in the order given.
+    static QList<PresetRow> savedRows(const QList<SavedPreset>& presets);
 
     void refresh();
 

@@ -8,7 +8,6 @@
 #include "RecipeSummary.h"
 #include "StoreChanged.h"
 #include "TextLookup.h"
-#include "UuidText.h"
 
 #include <algorithm>
 
@@ -27,11 +26,7 @@ QList<PresetRow> savedRows(QList<SavedPreset> presets) {
     std::stable_partition(presets.begin(), presets.end(), [](const SavedPreset& preset) {
         return preset.favorite.value_or(false);
     });
-    QList<PresetRow> rows;
-    for (const SavedPreset& preset : presets)
-        rows.append({uuidText(preset.id), preset.name, recipeSummary(preset.recipe),
-                     preset.favorite.value_or(false)});
-    return rows;
+    return PresetListModel::savedRows(presets);
 }
 
 } // namespace
