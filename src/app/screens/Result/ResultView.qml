@@ -36,6 +36,14 @@ SheetPage {
         anchors.bottom: bar.visible ? bar.top : parent.bottom
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        // The page follows a finger's drag; a finger on the position slider drifts up and down
+        // as it goes, and that drag stays the slider's.
+        Binding {
+            target: scroll.contentItem
+            property: "interactive"
+            value: false
+            when: positionSlider.pressed
+        }
 
         ColumnLayout {
             id: column
