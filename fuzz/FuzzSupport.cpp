@@ -17,12 +17,17 @@ std::unique_ptr<QTemporaryDir> scratchFolder;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // The app's documents and caches go nowhere near the user's own.
+    // The app's documents, caches and sockets go nowhere near the user's own.
     scratchFolder = std::make_unique<QTemporaryDir>();
     const QString home = scratchFolder->path();
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: libFuzzer ends the process with exit(), after Qt's own statics are gone.
     new QCoreApplication(*argc, *argv);

@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -217,12 +220,28 @@ void inbox(const QString& scratch) {
              field("text") + '\x02');
 }
 
+// Each request alone, and as the socket carries it: the line a launch writes, its go-ahead once
+// the owner has taken it, and the byte that says how the socket program sends them (0: in one
+// write, 0x40: cut in the middle).
 void requests() {
-    seed(QStringLiteral("request"), QStringLiteral("extract"),
-         R"({"intent":"extract","file":"file:///nonexistent/Tone.wav"})");
-    seed(QStringLiteral("request"), QStringLiteral("apply"),
-         R"({"intent":"apply-profile","profile":"Podcast","file":"/nonexistent/Tone.wav"})");
-    seed(QStringLiteral("request"), QStringLiteral("open"), R"({"open":["/tmp/a.wav"]})");
+    const QList<std::pair<QString, QJsonObject>> requests{
+        {QStringLiteral("extract"),
+         {{QStringLiteral("intent"), QStringLiteral("extract")},
+          {QStringLiteral("file"), QStringLiteral("file:///nonexistent/Tone.wav")}}},
+        {QStringLiteral("apply"),
+         {{QStringLiteral("intent"), QStringLiteral("apply-profile")},
+          {QStringLiteral("profile"), QStringLiteral("Podcast")},
+          {QStringLiteral("file"), QStringLiteral("/nonexistent/Tone.wav")}}},
+        {QStringLiteral("open"),
+         {{QStringLiteral("open"), QJsonArray{QStringLiteral("/tmp/a.wav")}}}},
+    };
+    for (const auto& [name, request] : requests) {
+        const QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        seed(QStringLiteral("request"), name, line);
+        const QByteArray connection = line + "\ngo\n";
+        seed(QStringLiteral("socket"), name, connection + '\x00');
+        seed(QStringLiteral("socket"), name + QStringLiteral("-cut"), connection + '\x40');
+    }
 }
 
 void names() {

@@ -1,7 +1,7 @@
 #include "TextLookup.h"
 
 #include "AppSettings.h"
-#include "TextCatalog.h"
+#include "Localization.h"
 
 #include <QLocale>
 
@@ -15,8 +15,12 @@ TextLookup::TextLookup(AppSettings* settings, QObject* parent)
     });
 }
 
+TextLookup::~TextLookup() {
+    withdrawInterfaceLanguage();
+}
+
 QString TextLookup::t(const QString& key, int) const {
-    return TextCatalog::shipped().text(m_language, key);
+    return L(key);
 }
 
 void TextLookup::apply() {
@@ -26,7 +30,8 @@ void TextLookup::apply() {
     const QLocale locale = chosen == u"system" ? QLocale::system() : QLocale(chosen);
     QLocale::setDefault(locale);
     m_rightToLeft = locale.textDirection() == Qt::RightToLeft;
-    m_language = TextCatalog::shipped().currentLanguage();
+    // Read from the settings on a language change alone: every row of a list looks texts up.
+    const QString language = applyInterfaceLanguage();
     // Qt's dialogs speak the language of the app's own texts, also where the device's differs.
-    m_qtTexts.apply(m_language);
+    m_qtTexts.apply(language);
 }

@@ -18,7 +18,9 @@ class TextLookup : public QObject {
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageApplied)
 
 public:
+    // The language applied is current for the whole process, C++ texts too, while this lives.
     explicit TextLookup(AppSettings* settings, QObject* parent = nullptr);
+    ~TextLookup() override;
     static TextLookup* create(QQmlEngine* engine, QJSEngine*) {
         return engineSingleton<TextLookup>(engine);
     }
@@ -37,8 +39,6 @@ private:
     void apply();
 
     AppSettings* m_settings;
-    // Read from the settings on a language change alone: every row of a list looks texts up.
-    QString m_language;
     int m_revision = 0;
     bool m_rightToLeft = false;
     QtTranslations m_qtTexts;

@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "IsolatedHome.h"
+#include "Localization.h"
 #include "TextCatalog.h"
 #include "TextLookup.h"
 #include "UserDefaults.h"
@@ -15,6 +16,7 @@ class TextLookupTest : public QObject {
 private slots:
     void textsFollowEveryLanguageChange_data();
     void textsFollowEveryLanguageChange();
+    void modelTextsSpeakTheAppliedLanguage();
     void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
 };
@@ -32,7 +34,8 @@ void TextLookupTest::textsFollowEveryLanguageChange_data() {
                                             QStringLiteral("cancel"));
 }
 
-// The lookup keeps the language it applied, so each change must reach it, there and back.
+// The lookup keeps the language it applied, so each change must reach it, there and back: the
+// texts of QML and of the C++ models alike.
 void TextLookupTest::textsFollowEveryLanguageChange() {
     QFETCH(QString, language);
     QFETCH(QString, cancel);
@@ -43,12 +46,33 @@ void TextLookupTest::textsFollowEveryLanguageChange() {
     TextLookup texts(&settings);
     const QString german = QStringLiteral("Abbrechen");
     QCOMPARE(texts.t(QStringLiteral("cancel"), texts.revision()), german);
+    QCOMPARE(L(QStringLiteral("cancel")), german);
     settings.setLanguage(language);
     QCOMPARE(texts.revision(), 1);
     QCOMPARE(texts.t(QStringLiteral("cancel"), texts.revision()), cancel);
+    QCOMPARE(L(QStringLiteral("cancel")), cancel);
     settings.setLanguage(QStringLiteral("de"));
     QCOMPARE(texts.revision(), 2);
     QCOMPARE(texts.t(QStringLiteral("cancel"), texts.revision()), german);
+    QCOMPARE(L(QStringLiteral("cancel")), german);
+    QCOMPARE(interfaceLocale().language(), QLocale::German);
+}
+
+// While the window's lookup lives, the models' texts and numbers come from the language it
+// applied, not from the settings file read row by row; without it they follow the file again.
+void TextLookupTest::modelTextsSpeakTheAppliedLanguage() {
+    IsolatedHome home;
+    UserDefaults().clear();
+    AppSettings settings(nullptr);
+    settings.setLanguage(QStringLiteral("de"));
+    {
+        TextLookup texts(&settings);
+        UserDefaults().setValue(QStringLiteral("language"), QStringLiteral("ja"));
+        QCOMPARE(L(QStringLiteral("cancel")), QStringLiteral("Abbrechen"));
+        QCOMPARE(interfaceLocale().language(), QLocale::German);
+    }
+    QCOMPARE(L(QStringLiteral("cancel")), QString::fromUtf8("キャンセル"));
+    QCOMPARE(interfaceLocale().language(), QLocale::Japanese);
 }
 
 void TextLookupTest::qtTextsFollowTheLanguage_data() {

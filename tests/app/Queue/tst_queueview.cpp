@@ -13,6 +13,7 @@
 #include "Tone.h"
 #include "UuidText.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -107,6 +108,8 @@ private slots:
     void runningJobShowsProgressAndCancels();
     void earlierRunsJobsWaitForResume();
     void rowsStayAsTheProgressGoes();
+    void barFocusRingShowsWhole_data();
+    void barFocusRingShowsWhole();
     void renders_data();
     void renders();
 };
@@ -280,6 +283,50 @@ void QueueViewTest::rowsStayAsTheProgressGoes() {
     QCOMPARE(top(), before);
     clickInRow(app, 0, QStringLiteral("retryJob"));
     QTRY_VERIFY(app.shows(QStringLiteral("queueProgress")));
+}
+
+void QueueViewTest::barFocusRingShowsWhole_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("left to right") << "en";
+    QTest::newRow("right to left") << "ar";
+}
+
+// The ring around the bar's Resume, reached by Tab in a narrow window, lies inside the sheet and
+// shows whole: its lower edge is not hidden under the page below the bar.
+void QueueViewTest::barFocusRingShowsWhole() {
+    QFETCH(QString, language);
+    AppHarness app({400, 780}, everyKindOfJob);
+    app.settings().setLanguage(language);
+    app.model().setShowQueue(true);
+    QTRY_VERIFY(app.opened(QStringLiteral("queueSheet")));
+    QTRY_COMPARE(barText(app, "pauseQueue"), L(QStringLiteral("resume")));
+    QQuickItem* button = app.item(QStringLiteral("pauseQueue"));
+    for (int tabs = 0; tabs < 30 && !button->hasActiveFocus(); ++tabs)
+        app.press(Qt::Key_Tab);
+    QVERIFY(button->hasActiveFocus());
+    const QQuickItem* ring = button->findChild<QQuickItem*>(QStringLiteral("focusRing"));
+    QTRY_VERIFY(ring && ring->isVisible() && app.settled());
+
+    const QObject* sheet = app.find(QStringLiteral("queueSheet"));
+    const QQuickItem* sheetBackground = sheet->property("background").value<QQuickItem*>();
+    const QRectF inside = sheetBackground->mapRectToScene(sheetBackground->boundingRect());
+    const QRectF around = ring->mapRectToScene(ring->boundingRect());
+    QVERIFY2(inside.contains(around), "the ring reaches past the sheet's edge");
+
+    const QImage shown = app.window()->grabWindow();
+    const QObject* border = ring->property("border").value<QObject*>();
+    const QColor colour = border->property("color").value<QColor>();
+    const double width = border->property("width").toDouble();
+    const auto ringAt = [&](QPointF point) {
+        const QColor pixel = shown.pixelColor((point * shown.devicePixelRatio()).toPoint());
+        return qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green()) +
+                   qAbs(pixel.blue() - colour.blue()) <
+               40;
+    };
+    const double middle = around.center().x();
+    QVERIFY2(ringAt({middle, around.top() + width / 2}), "the ring's upper edge does not show");
+    QVERIFY2(ringAt({middle, around.bottom() - width / 2}), "the ring's lower edge does not show");
+    app.render(QStringLiteral("queue-resume-focus-narrow-") + language);
 }
 
 void QueueViewTest::renders_data() {

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -227,8 +228,16 @@ private slots:
     }
 
     // Where the page scrolls, a drag along the position slider moves the playhead, and the page
-    // stays where it was.
+    // stays where it was: with a mouse, and with a finger, which scrolls the page where it drags
+    // anywhere else.
+    void positionSliderDragsInAScrollingPage_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("touch") << true;
+    }
+
     void positionSliderDragsInAScrollingPage() {
+        QFETCH(bool, touch);
         AppHarness app({400, 640}, library(true));
         open(app);
         QTRY_VERIFY(enabled(app, "resultListen"));
@@ -249,14 +258,37 @@ private slots:
                 ->mapToScene({left + handle->width() / 2 + travel * fraction, slider->height() / 2})
                 .toPoint();
         };
-        QTest::mousePress(app.window(), Qt::LeftButton, {}, at(0));
-        // The hand slips upwards as the drag starts, then goes along the slider.
-        const QPoint slip(0, -12);
-        QTest::mouseMove(app.window(), at(0) + slip + QPoint(3, 0));
+        static QPointingDevice* const finger = QTest::createTouchDevice();
+        const auto press = [&](QPoint point) {
+            if (touch)
+                QTest::touchEvent(app.window(), finger).press(0, point);
+            else
+                QTest::mousePress(app.window(), Qt::LeftButton, {}, point);
+        };
+        const auto move = [&](QPoint point) {
+            if (touch)
+                QTest::touchEvent(app.window(), finger).move(0, point);
+            else
+                QTest::mouseMove(app.window(), point);
+        };
+        const auto release = [&](QPoint point) {
+            if (touch)
+                QTest::touchEvent(app.window(), finger).release(0, point);
+            else
+                QTest::mouseRelease(app.window(), Qt::LeftButton, {}, point);
+        };
+        press(at(0));
+        // The hand slips downwards as the drag starts, where the page could follow it, then goes
+        // along the slider.
+        QPoint slip;
+        for (int step = 1; step <= 4; ++step) {
+            slip = QPoint(0, 4 * step);
+            move(at(0) + slip + QPoint(step, 0));
+        }
         constexpr int steps = 16;
         for (int step = 1; step <= steps; ++step)
-            QTest::mouseMove(app.window(), at(0.75 * step / steps) + slip);
-        QTest::mouseRelease(app.window(), Qt::LeftButton, {}, at(0.75) + slip);
+            move(at(0.75 * step / steps) + slip);
+        release(at(0.75) + slip);
         QTRY_VERIFY(qAbs(app.model().playback()->position() - 2.25) < 0.1);
         QCOMPARE(scroller->property("contentY").toDouble(), place);
     }

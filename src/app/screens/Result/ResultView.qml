@@ -28,6 +28,7 @@ SheetPage {
     }
 
     PageColumn {
+        id: scroll
         objectName: "resultScroll"
         anchors.top: parent.top
         anchors.left: parent.left
@@ -35,6 +36,14 @@ SheetPage {
         anchors.bottom: bar.visible ? bar.top : parent.bottom
         maximumWidth: Theme.columnMaximumWidth
         endMargin: Theme.paddingCard
+        // The page follows a finger's drag; a finger on the position slider drifts up and down
+        // as it goes, and that drag stays the slider's.
+        Binding {
+            target: scroll.contentItem
+            property: "interactive"
+            value: false
+            when: positionSlider.pressed
+        }
 
         ColumnLayout {
             spacing: Theme.spacingColumn

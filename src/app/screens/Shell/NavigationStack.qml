@@ -21,6 +21,9 @@ ColumnLayout {
 
     ToolBar {
         Layout.fillWidth: true
+        // Above the page, so that the focus ring of a bar button shows whole where it reaches
+        // below the bar.
+        z: 1
         Material.background: Theme.background
         Material.elevation: 0
 
