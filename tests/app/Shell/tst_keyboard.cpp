@@ -155,7 +155,13 @@ void pressStandard(const AppHarness& app, QKeySequence::StandardKey action) {
 }
 
 // Three short tones imported and selected, and the editor open over them with their waveform.
-void openEditor(const AppHarness& app, const QString& folder) {
+// The editor over three tones from the folder, in the row's language and window size.
+std::unique_ptr<AppHarness> openEditor(const QString& folder) {
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    auto window = std::make_unique<AppHarness>(size);
+    const AppHarness& app = *window;
+    app.settings().setLanguage(language);
     const MediaFixtures media(folder);
     QList<QUrl> urls;
     for (const QString& name :
@@ -166,10 +172,14 @@ void openEditor(const AppHarness& app, const QString& folder) {
     }
     awaitTask(app.model().importURLs(urls));
     app.model().setShowEditor(true);
-    QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
-    QTRY_VERIFY(app.shows(QStringLiteral("listenWaveform")));
-    QTRY_COMPARE(
-        app.find(QStringLiteral("listenWaveform"))->property("analysisProgress").toDouble(), 1.0);
+    [&] {
+        QTRY_VERIFY(app.opened(QStringLiteral("editorSheet")));
+        QTRY_VERIFY(app.shows(QStringLiteral("listenWaveform")));
+        QTRY_COMPARE(
+            app.find(QStringLiteral("listenWaveform"))->property("analysisProgress").toDouble(),
+            1.0);
+    }();
+    return window;
 }
 
 // Where a stop of the editor stands: its bar, the sources beside the form, the form, the convert
@@ -1110,13 +1120,11 @@ void KeyboardTest::editorKeys_data() {
 // zoomed waveform scrolls by the arrows, left to right in every language.
 void KeyboardTest::editorKeys() {
     QFETCH(QString, language);
-    QFETCH(QSize, size);
-    AppHarness app(size);
-    app.settings().setLanguage(language);
     QTemporaryDir folder;
-    openEditor(app, folder.path());
+    const std::unique_ptr<AppHarness> window = openEditor(folder.path());
     if (QTest::currentTestFailed())
         return;
+    const AppHarness& app = *window;
 
     const bool rightToLeft = language == QStringLiteral("ar");
     const QQuickItem* form = app.item(QStringLiteral("editorForm"));
@@ -1187,14 +1195,11 @@ void KeyboardTest::editorSourceRowKeys_data() {
 // The sources by keyboard: the arrows go from row to row, Alt with an arrow moves the row, Space
 // selects, Enter opens its sheet, which the desktop's key for closing closes, and Delete removes.
 void KeyboardTest::editorSourceRowKeys() {
-    QFETCH(QString, language);
-    QFETCH(QSize, size);
-    AppHarness app(size);
-    app.settings().setLanguage(language);
     QTemporaryDir folder;
-    openEditor(app, folder.path());
+    const std::unique_ptr<AppHarness> window = openEditor(folder.path());
     if (QTest::currentTestFailed())
         return;
+    const AppHarness& app = *window;
     const MediaSource first = app.model().sources().first();
 
     QVERIFY(tabTo(app, QStringLiteral("sourceRow0")));
@@ -1237,14 +1242,11 @@ void KeyboardTest::editorShortcuts_data() {
 // with the keyboard keeps its own undo; the key for closing closes a dialog, the alert, a sheet
 // over the editor and then the editor, each as its own Cancel, OK or Close does.
 void KeyboardTest::editorShortcuts() {
-    QFETCH(QString, language);
-    QFETCH(QSize, size);
-    AppHarness app(size);
-    app.settings().setLanguage(language);
     QTemporaryDir folder;
-    openEditor(app, folder.path());
+    const std::unique_ptr<AppHarness> window = openEditor(folder.path());
     if (QTest::currentTestFailed())
         return;
+    const AppHarness& app = *window;
     const QQuickItem* undoButton = app.item(QStringLiteral("undoButton"));
     const QQuickItem* redoButton = app.item(QStringLiteral("redoButton"));
 
