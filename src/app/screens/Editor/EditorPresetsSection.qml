@@ -48,13 +48,14 @@ EditorSection {
                 color: Theme.accent
             }
             onClicked: presets.apply(row.presetId)
-            Keys.onDeletePressed: presets.remove(row.presetId)
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_Menu
-                        || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
-                    menu.popup(row, 0, row.height)
-                    event.accepted = true
-                }
+            Keys.forwardTo: [rowKeys]
+            RowKeys {
+                id: rowKeys
+                opens: false
+                removable: true
+                hasMenu: true
+                onRemoveAsked: presets.remove(row.presetId)
+                onMenuAsked: menu.popup(row, 0, row.height)
             }
             // A full swipe deletes at once.
             onDeleteRequested: presets.remove(row.presetId)
