@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // The value stored in the settings file, read afresh from the disk.
@@ -92,6 +94,7 @@ private slots:
     void languageRetitlesAndMirrorsAtOnce();
     void cacheClearingRefusedWhileAJobConvertsThenAllowed();
     void helpRowsOpenTheirPages();
+    void shadowedPartsShow();
     void renders_data();
     void renders();
 };
@@ -237,6 +240,46 @@ void SettingsViewTest::helpRowsOpenTheirPages() {
         app.model().setTab(3);
         QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
     }
+}
+
+// Material draws the switch's handle and the open list's background on shadows; the renderer
+// the windows here use draws them even so.
+void SettingsViewTest::shadowedPartsShow() {
+    AppHarness app(RenderTable::wide);
+    app.model().setTab(3);
+    QTRY_VERIFY(app.shows(QStringLiteral("settingsView")));
+    // Whether the part's own colour shows at all these points of it.
+    const auto shows = [&](const QQuickItem* part, const QList<QPointF>& points) {
+        const QImage shown = app.window()->grabWindow();
+        const QColor colour = part->property("color").value<QColor>();
+        return std::all_of(points.begin(), points.end(), [&](QPointF at) {
+            const QColor pixel =
+                shown.pixelColor((part->mapToScene(at) * shown.devicePixelRatio()).toPoint());
+            return qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green()) +
+                       qAbs(pixel.blue() - colour.blue()) <
+                   40;
+        });
+    };
+
+    const QObject* indicator =
+        app.find(QStringLiteral("preserveTagsSwitch"))->property("indicator").value<QObject*>();
+    const QQuickItem* handle = indicator->property("handle").value<QQuickItem*>();
+    QTRY_VERIFY(app.settled());
+    QVERIFY2(shows(handle, {handle->boundingRect().center()}), "the switch has no handle");
+
+    const QString box = QStringLiteral("languagePicker.box");
+    app.click(box);
+    const QObject* popup = app.find(box)->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QTRY_VERIFY(app.settled());
+    const QQuickItem* background = popup->property("background").value<QQuickItem*>();
+    // Down the trailing edge of its lower half, beside the entries' text and below the current
+    // one, over the cards and the page between them.
+    QList<QPointF> edge;
+    const QRectF area = background->boundingRect();
+    for (double y = area.center().y(); y < area.bottom() - 2; y += 4)
+        edge.append({area.right() - 2, y});
+    QVERIFY2(shows(background, edge), "the list has no background");
 }
 
 void SettingsViewTest::renders_data() {

@@ -18,6 +18,10 @@ ComboBox {
         color: picker.enabled ? Theme.text : Theme.secondary
     }
 
+    ShadowlessLayer {
+        part: picker.popup.background
+    }
+
     FocusRing {
         visible: picker.visualFocus
         anchors.margins: 0

@@ -20,6 +20,10 @@ Switch {
         y: control.topPadding + (control.availableHeight - height) / 2
         control: control
 
+        ShadowlessLayer {
+            part: parent.handle
+        }
+
         Ripple {
             x: parent.handle.x + parent.handle.width / 2 - width / 2
             y: parent.handle.y + parent.handle.height / 2 - height / 2

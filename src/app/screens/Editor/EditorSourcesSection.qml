@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import Brevanta
 
@@ -140,6 +141,9 @@ EditorSection {
                         checked: row.selected
                         Accessible.name: row.name
                         onToggled: sourcesSection.editor.setSelected(row.sourceId, checked)
+                        ShadowlessLayer {
+                            part: (parent.indicator as SwitchIndicator).handle
+                        }
                     }
                 }
 

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material.impl
 import QtQuick.Layouts
 import Brevanta
 
@@ -42,6 +43,9 @@ Page {
                         objectName: "preserveTagsSwitch"
                         checked: Settings.preserveMusicTags
                         onToggled: Settings.preserveMusicTags = checked
+                        ShadowlessLayer {
+                            part: (parent.indicator as SwitchIndicator).handle
+                        }
                         FocusRing {
                             parent: preserveTags.indicator
                             visible: preserveTags.visualFocus
