@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "FaultyFileSystem.h"
+#include "IsolatedHome.h"
 #include "Localization.h"
 #include "MediaFixtures.h"
 #include "ShareInboxPickup.h"
@@ -100,6 +101,8 @@ private:
 class ShareInboxPickupTest : public QObject {
     Q_OBJECT
 
+    // The alerts' language is the settings', which no test running beside this one may change.
+    IsolatedHome m_home;
     QTemporaryDir m_dir;
     QString m_inbox = m_dir.filePath(QStringLiteral("Inbox"));
     Workspace m_workspace{m_dir.filePath(QStringLiteral("workspace"))};
