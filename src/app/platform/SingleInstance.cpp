@@ -315,13 +315,16 @@ void SingleInstance::stopRequests() {
 
 QCoro::Task<> SingleInstance::finish() {
     m_taking = false;
-    while (m_pending > 0)
-        co_await qCoro(this, &SingleInstance::requestSettled);
+    // Awaited once: a signal awaited in a loop can have a second emission queued for an awaiter
+    // that is gone by the time it arrives.
+    if (m_pending > 0)
+        co_await qCoro(this, &SingleInstance::requestsSettled);
 }
 
 void SingleInstance::settleRequest() {
-    --m_pending;
-    emit requestSettled();
+    // No request is taken once taking stops, so the count reaches nothing only once after that.
+    if (--m_pending == 0 && !m_taking)
+        emit requestsSettled();
 }
 
 QString SingleInstance::unreachableText() const {

@@ -64,8 +64,9 @@ public:
 signals:
     // A later launch asked for the window, with the files it was given (possibly none).
     void opened(const QList<QUrl>& files);
-    // A request taken has been answered, or its asker has gone.
-    void requestSettled();
+    // Once no longer taking requests: every request taken has been answered, or its asker has
+    // gone.
+    void requestsSettled();
 
 private:
     enum class Reply { answered, wait, unheard, lost };
